@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cofferly {
+
+// The Unicode character of one Windows-1252 byte. The five bytes the code page leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the control characters of the same
+// number, so that every byte survives a trip through Unicode.
+char32_t Cp1252ToCodePoint(unsigned char byte);
+
+// Windows-1252 bytes as UTF-8.
+std::string Cp1252ToUtf8(std::string_view text);
+
+// UTF-8 as Windows-1252 bytes: a character the code page cannot hold, and every byte of
+// an invalid sequence, becomes '?'.
+std::string Utf8ToCp1252(std::string_view text);
+
+// Lower case of a Windows-1252 text, letters with diacritics and the three
+// code-page-only pairs (Š/š, Œ/œ, Ž/ž) and Ÿ/ÿ included; independent of the C locale.
+std::string Cp1252ToLower(std::string_view text);
+
+} // namespace cofferly
