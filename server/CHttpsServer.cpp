@@ -1,0 +1,95 @@
+#include "server/CHttpsServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <thread>
+
+namespace cofferly {
+
+namespace {
+
+constexpr const char* kRawContentTypeHeader = "X-Cofferly-Content-Type";
+constexpr const char* kReplyContentType = "application/json";
+
+} // namespace
+
+CHttpsServer::CHttpsServer(CVaultService& service) : m_service(service) {}
+
+CHttpsServer::~CHttpsServer() {
+    Stop();
+}
+
+bool CHttpsServer::Bind(const std::string& certFile, const std::string& keyFile,
+                        const std::string& address, int port, std::string& error) {
+    m_server = std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str());
+    if (!m_server->is_valid()) {
+        error = "cannot load the certificate " + certFile + " or the key " + keyFile;
+        m_server.reset();
+        return false;
+    }
+    m_server->set_payload_max_length(kMaxRequestBytes);
+    m_server->set_read_timeout(std::chrono::seconds(30));
+    m_server->set_write_timeout(std::chrono::seconds(30));
+
+    // The client's multipart body has no closing boundary and LF-only part
+    // headers, which the library's own multipart reader rejects before any
+    // handler runs. Renaming the content type makes the library hand the body
+    // over untouched; the service parses it with its own reader.
+    m_server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+        auto& mutableRequest = const_cast<httplib::Request&>(request);
+        const auto header = mutableRequest.headers.find("Content-Type");
+        if (header != mutableRequest.headers.end()) {
+            const std::string original = header->second;
+            mutableRequest.headers.erase(header);
+            mutableRequest.headers.emplace(kRawContentTypeHeader, original);
+            mutableRequest.headers.emplace("Content-Type", "application/octet-stream");
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    m_server->Post(R"(/teams/webservice/([A-Za-z]+\.php))", [this](const httplib::Request& request,
+                                                                   httplib::Response& response) {
+        const CVaultService::Reply reply =
+            m_service.Handle(request.matches[1].str(),
+                             request.get_header_value(kRawContentTypeHeader), request.body);
+        response.status = reply.httpStatus;
+        response.set_content(reply.body, kReplyContentType);
+    });
+    m_server->set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        response.set_content("{\"auth\":\"6\"}", kReplyContentType);
+    });
+
+    m_port = port == 0 ? m_server->bind_to_any_port(address)
+                       : (m_server->bind_to_port(address, port) ? port : -1);
+    if (m_port <= 0) {
+        error = "cannot listen on " + address + ":" + std::to_string(port);
+        m_server.reset();
+        m_port = 0;
+        return false;
+    }
+    return true;
+}
+
+bool CHttpsServer::Run() {
+    return m_server != nullptr && m_server->listen_after_bind();
+}
+
+void CHttpsServer::Stop() {
+    if (m_server != nullptr) {
+        m_server->stop();
+    }
+}
+
+bool CHttpsServer::WaitUntilRunning(int milliseconds) const {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (m_server != nullptr && !m_server->is_running()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return m_server != nullptr;
+}
+
+} // namespace cofferly

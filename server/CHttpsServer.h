@@ -1,0 +1,41 @@
+#pragma once
+
+#include "server/CVaultService.h"
+
+#include <memory>
+#include <string>
+
+namespace httplib {
+class SSLServer;
+}
+
+namespace cofferly {
+
+// HTTPS front of the vault service: POST "/teams/webservice/<name>.php".
+class CHttpsServer {
+public:
+    // Whole requests above this size are refused before they are read.
+    static constexpr std::size_t kMaxRequestBytes = 8 * 1024 * 1024;
+
+    explicit CHttpsServer(CVaultService& service);
+    ~CHttpsServer();
+    CHttpsServer(const CHttpsServer&) = delete;
+    CHttpsServer& operator=(const CHttpsServer&) = delete;
+
+    // Loads the certificate and key and binds; port 0 picks a free port.
+    bool Bind(const std::string& certFile, const std::string& keyFile, const std::string& address,
+              int port, std::string& error);
+    int Port() const { return m_port; }
+    // Serves until Stop(); returns false when the server could not run.
+    bool Run();
+    void Stop();
+    // Blocks until Run() is serving, at most the given milliseconds.
+    bool WaitUntilRunning(int milliseconds) const;
+
+private:
+    CVaultService& m_service;
+    std::unique_ptr<httplib::SSLServer> m_server;
+    int m_port = 0;
+};
+
+} // namespace cofferly

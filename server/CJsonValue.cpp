@@ -1,0 +1,131 @@
+#include "server/CJsonValue.h"
+
+namespace cofferly {
+
+namespace {
+
+// Clients treat any reply containing "access denied" (in any letter case) as
+// a refused connection, so a vault text holding those words must not spell
+// them out literally: the space after "access" is written as an escape.
+bool FollowsAccess(std::string_view text, std::size_t pos) {
+    constexpr std::string_view kWord = "access";
+    if (pos < kWord.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < kWord.size(); ++i) {
+        const char c = text[pos - kWord.size() + i];
+        if ((c | 0x20) != kWord[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void AppendQuoted(std::string& out, std::string_view text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out.push_back('"');
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == ' ' && FollowsAccess(text, pos)) {
+            out += "\\u0020";
+            continue;
+        }
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (byte < 0x20) {
+                out += "\\u00";
+                out.push_back(kDigits[byte >> 4]);
+                out.push_back(kDigits[byte & 0x0F]);
+            } else {
+                out.push_back(c);
+            }
+        }
+    }
+    out.push_back('"');
+}
+
+} // namespace
+
+CJsonValue CJsonValue::String(std::string_view text) {
+    CJsonValue value(Kind::String);
+    value.m_text = std::string(text);
+    return value;
+}
+
+CJsonValue CJsonValue::Number(long long number) {
+    return String(std::to_string(number));
+}
+
+CJsonValue& CJsonValue::Set(std::string_view name, CJsonValue value) {
+    m_members.emplace_back(std::string(name), std::move(value));
+    return *this;
+}
+
+CJsonValue& CJsonValue::Set(std::string_view name, std::string_view text) {
+    return Set(name, String(text));
+}
+
+CJsonValue& CJsonValue::Append(CJsonValue value) {
+    m_items.push_back(std::move(value));
+    return *this;
+}
+
+std::string CJsonValue::Serialize() const {
+    std::string out;
+    SerializeTo(out);
+    return out;
+}
+
+void CJsonValue::SerializeTo(std::string& out) const {
+    switch (m_kind) {
+    case Kind::String:
+        AppendQuoted(out, m_text);
+        break;
+    case Kind::Object: {
+        out.push_back('{');
+        bool first = true;
+        for (const auto& [name, value] : m_members) {
+            if (!first) {
+                out.push_back(',');
+            }
+            first = false;
+            AppendQuoted(out, name);
+            out.push_back(':');
+            value.SerializeTo(out);
+        }
+        out.push_back('}');
+        break;
+    }
+    case Kind::Array: {
+        out.push_back('[');
+        bool first = true;
+        for (const auto& item : m_items) {
+            if (!first) {
+                out.push_back(',');
+            }
+            first = false;
+            item.SerializeTo(out);
+        }
+        out.push_back(']');
+        break;
+    }
+    }
+}
+
+} // namespace cofferly

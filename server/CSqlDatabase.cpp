@@ -1,0 +1,158 @@
+#include "server/CSqlDatabase.h"
+
+#include <sqlite3.h>
+
+namespace cofferly {
+
+CSqlStatement::CSqlStatement(CSqlDatabase& database, std::string_view sql) : m_database(database) {
+    if (database.Handle() == nullptr ||
+        sqlite3_prepare_v2(database.Handle(), sql.data(), static_cast<int>(sql.size()),
+                           &m_statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+    }
+}
+
+CSqlStatement::~CSqlStatement() {
+    sqlite3_finalize(m_statement);
+}
+
+CSqlStatement& CSqlStatement::BindText(int index, std::string_view text) {
+    if (m_statement == nullptr || sqlite3_bind_text64(m_statement, index, text.data(), text.size(),
+                                                      SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
+        m_bindFailed = true;
+    }
+    return *this;
+}
+
+CSqlStatement& CSqlStatement::BindBlob(int index, std::string_view bytes) {
+    // A zero-length blob is still a blob, not NULL: bind it from a valid pointer.
+    static const char kNothing = 0;
+    const char* data = bytes.empty() ? &kNothing : bytes.data();
+    if (m_statement == nullptr || sqlite3_bind_blob64(m_statement, index, data, bytes.size(),
+                                                      SQLITE_TRANSIENT) != SQLITE_OK) {
+        m_bindFailed = true;
+    }
+    return *this;
+}
+
+CSqlStatement& CSqlStatement::BindInt(int index, std::int64_t value) {
+    if (m_statement == nullptr || sqlite3_bind_int64(m_statement, index, value) != SQLITE_OK) {
+        m_bindFailed = true;
+    }
+    return *this;
+}
+
+CSqlStatement& CSqlStatement::BindNull(int index) {
+    if (m_statement == nullptr || sqlite3_bind_null(m_statement, index) != SQLITE_OK) {
+        m_bindFailed = true;
+    }
+    return *this;
+}
+
+CSqlStatement::StepResult CSqlStatement::Step() {
+    if (m_statement == nullptr || m_bindFailed) {
+        return StepResult::Error;
+    }
+    const int code = sqlite3_step(m_statement);
+    m_database.m_lastConstraint = (code & 0xFF) == SQLITE_CONSTRAINT;
+    switch (code) {
+    case SQLITE_ROW:
+        return StepResult::Row;
+    case SQLITE_DONE:
+        return StepResult::Done;
+    default:
+        return StepResult::Error;
+    }
+}
+
+bool CSqlStatement::Run() {
+    for (;;) {
+        const StepResult result = Step();
+        if (result != StepResult::Row) {
+            return result == StepResult::Done;
+        }
+    }
+}
+
+std::string CSqlStatement::ColumnText(int index) const {
+    const auto* text = sqlite3_column_text(m_statement, index);
+    const int size = sqlite3_column_bytes(m_statement, index);
+    return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text), size);
+}
+
+std::string CSqlStatement::ColumnBlob(int index) const {
+    const void* blob = sqlite3_column_blob(m_statement, index);
+    const int size = sqlite3_column_bytes(m_statement, index);
+    return blob == nullptr ? std::string() : std::string(static_cast<const char*>(blob), size);
+}
+
+std::int64_t CSqlStatement::ColumnInt(int index) const {
+    return sqlite3_column_int64(m_statement, index);
+}
+
+bool CSqlStatement::ColumnIsNull(int index) const {
+    return sqlite3_column_type(m_statement, index) == SQLITE_NULL;
+}
+
+CSqlDatabase::~CSqlDatabase() {
+    sqlite3_close_v2(m_db);
+}
+
+bool CSqlDatabase::Open(const std::string& path, std::string& error) {
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        error = m_db != nullptr ? sqlite3_errmsg(m_db) : "cannot open the database";
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    if (!Execute("PRAGMA foreign_keys = ON") || !Execute("PRAGMA journal_mode = WAL")) {
+        error = LastError();
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool CSqlDatabase::Execute(std::string_view sql) {
+    const std::string text(sql);
+    return m_db != nullptr &&
+           sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::string CSqlDatabase::LastError() const {
+    return m_db != nullptr ? sqlite3_errmsg(m_db) : "database not open";
+}
+
+int CSqlDatabase::Changes() const {
+    return m_db != nullptr ? sqlite3_changes(m_db) : 0;
+}
+
+bool CSqlDatabase::LastErrorIsConstraint() const {
+    return m_lastConstraint;
+}
+
+CSqlTransaction::CSqlTransaction(CSqlDatabase& database) : m_database(database) {
+    m_active = m_database.Execute("BEGIN IMMEDIATE");
+}
+
+CSqlTransaction::~CSqlTransaction() {
+    if (m_active) {
+        m_database.Execute("ROLLBACK");
+    }
+}
+
+bool CSqlTransaction::Commit() {
+    if (!m_active || !m_database.Execute("COMMIT")) {
+        return false;
+    }
+    m_active = false;
+    return true;
+}
+
+} // namespace cofferly

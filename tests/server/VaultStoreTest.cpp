@@ -1,0 +1,222 @@
+#include "server/CVaultStore.h"
+
+#include "ServerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace cofferly {
+namespace {
+
+using testing::TempDir;
+using Result = CVaultStore::Result;
+
+class VaultStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(m_store.Open((m_dir.Path() / "vault.sqlite").string(), error)) << error;
+        UserRow user;
+        user.userId = m_store.NewItemId();
+        user.userName = "dana@example.com";
+        user.passwordHash = "hash";
+        ASSERT_EQ(m_store.AddUser(user), Result::Ok);
+        m_userId = user.userId;
+    }
+
+    std::string AddType() {
+        TypeRow type;
+        type.uid = m_store.NewItemId();
+        type.name = "type";
+        EXPECT_EQ(m_store.AddType(type), Result::Ok);
+        return type.uid;
+    }
+
+    std::string AddGroup(std::vector<std::string> members = {}) {
+        GroupRow group;
+        group.uid = m_store.NewItemId();
+        group.name = "group";
+        group.memberIds = std::move(members);
+        EXPECT_EQ(m_store.AddGroup(group), Result::Ok);
+        return group.uid;
+    }
+
+    std::string AddRecord(const std::string& type, const std::string& group, bool custom = false) {
+        RecordRow record;
+        record.recordId = m_store.NewItemId();
+        record.typeUid = type;
+        record.groupUid = group;
+        record.fields[0] = "value";
+        record.hasCustomField = custom;
+        record.customTitles[2] = "title";
+        EXPECT_EQ(m_store.AddRecord(record), Result::Ok);
+        return record.recordId;
+    }
+
+    TempDir m_dir;
+    CVaultStore m_store;
+    std::string m_userId;
+};
+
+TEST_F(VaultStoreTest, DeletingARecordRemovesEverythingHangingOffIt) {
+    const std::string type = AddType();
+    const std::string group = AddGroup();
+    const std::string record = AddRecord(type, group, true);
+    ASSERT_EQ(m_store.SaveAttachment({record, "a.txt", "key", "data"}), Result::Ok);
+    ASSERT_EQ(m_store.PushSmartList(SmartList::RecentlyViewed, m_userId, record), Result::Ok);
+    ASSERT_TRUE(m_store.FindRecord(record)->hasCustomRow);
+
+    ASSERT_EQ(m_store.DeleteRecord(record), Result::Ok);
+    EXPECT_FALSE(m_store.FindRecord(record));
+    EXPECT_FALSE(m_store.GetAttachment(record));
+    EXPECT_TRUE(m_store.GetSmartList(SmartList::RecentlyViewed, m_userId).empty());
+    EXPECT_EQ(m_store.DeleteRecord(record), Result::NotFound);
+}
+
+TEST_F(VaultStoreTest, DeletingATypeOrGroupCascadesToItsRecordsAndLinks) {
+    const std::string type = AddType();
+    const std::string otherType = AddType();
+    const std::string group = AddGroup({m_userId});
+    const std::string parent = AddGroup();
+    GroupRow parentRow = *m_store.FindGroup(parent);
+    parentRow.subGroupIds = {group};
+    ASSERT_EQ(m_store.UpdateGroup(parentRow), Result::Ok);
+
+    const std::string inType = AddRecord(type, "");
+    const std::string inGroup = AddRecord(otherType, group);
+    const std::string unrelated = AddRecord(otherType, "");
+
+    ASSERT_EQ(m_store.DeleteType(type), Result::Ok);
+    EXPECT_FALSE(m_store.FindRecord(inType));
+    EXPECT_TRUE(m_store.FindRecord(inGroup));
+
+    ASSERT_EQ(m_store.DeleteGroup(group), Result::Ok);
+    EXPECT_FALSE(m_store.FindRecord(inGroup));
+    EXPECT_TRUE(m_store.FindRecord(unrelated));
+    EXPECT_TRUE(m_store.GroupsOfUser(m_userId).empty());
+    const auto groups = m_store.ListGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_TRUE(groups[0].subGroupIds.empty());
+    EXPECT_EQ(m_store.DeleteGroup(group), Result::NotFound);
+}
+
+TEST_F(VaultStoreTest, ReferencesMustNameExistingItems) {
+    RecordRow record;
+    record.recordId = m_store.NewItemId();
+    record.typeUid = "0123456789ABCDEF";
+    EXPECT_EQ(m_store.AddRecord(record), Result::Conflict);
+    GroupRow group;
+    group.uid = m_store.NewItemId();
+    group.memberIds = {"NOSUCHUSER"};
+    EXPECT_EQ(m_store.AddGroup(group), Result::Conflict);
+    // The failed transaction left nothing behind.
+    EXPECT_FALSE(m_store.FindGroup(group.uid));
+    EXPECT_EQ(m_store.SaveAttachment({"0123456789ABCDEF", "n", "k", "d"}), Result::NotFound);
+}
+
+TEST_F(VaultStoreTest, EditingARecordKeepsItsAttachmentAndReplacesCustomisation) {
+    const std::string type = AddType();
+    const std::string record = AddRecord(type, "", true);
+    ASSERT_EQ(m_store.SaveAttachment({record, "a.txt", "key", "data"}), Result::Ok);
+    RecordRow edited = *m_store.FindRecord(record);
+    edited.fields[0] = "changed";
+    edited.hasCustomField = false;
+    ASSERT_EQ(m_store.UpdateRecord(edited), Result::Ok);
+    const RecordRow stored = *m_store.FindRecord(record);
+    EXPECT_EQ(stored.fields[0], "changed");
+    EXPECT_TRUE(stored.hasAttachment);
+    EXPECT_EQ(stored.attachmentName, "a.txt");
+    EXPECT_FALSE(stored.hasCustomRow);
+
+    const std::string copy = AddRecord(type, "");
+    ASSERT_EQ(m_store.CopyAttachment(record, copy), Result::Ok);
+    EXPECT_EQ(m_store.GetAttachment(copy)->data, "data");
+    ASSERT_EQ(m_store.RemoveAttachment(record), Result::Ok);
+    EXPECT_FALSE(m_store.FindRecord(record)->hasAttachment);
+    EXPECT_EQ(m_store.CopyAttachment(record, copy), Result::NotFound);
+}
+
+TEST_F(VaultStoreTest, SmartListsKeepTheirCapacityAndRules) {
+    const std::string type = AddType();
+    std::vector<std::string> records;
+    for (int i = 0; i < 12; ++i) {
+        records.push_back(AddRecord(type, ""));
+    }
+    for (const std::string& id : records) {
+        ASSERT_EQ(m_store.PushSmartList(SmartList::RecentlyAdded, m_userId, id), Result::Ok);
+    }
+    // Re-adding a listed record does not move it.
+    ASSERT_EQ(m_store.PushSmartList(SmartList::RecentlyAdded, m_userId, records[5]), Result::Ok);
+    const auto added = m_store.GetSmartList(SmartList::RecentlyAdded, m_userId);
+    EXPECT_EQ(added, std::vector<std::string>(records.begin() + 2, records.end()));
+
+    // Most viewed: ten records with 1..10 views, then one with 0 views stays out
+    // and one with 5 views replaces the least viewed.
+    for (int i = 0; i < 10; ++i) {
+        for (int v = 0; v <= i; ++v) {
+            ASSERT_EQ(m_store.AddView(records[i]), Result::Ok);
+        }
+        ASSERT_EQ(m_store.PushSmartList(SmartList::MostViewed, m_userId, records[i]), Result::Ok);
+    }
+    ASSERT_EQ(m_store.PushSmartList(SmartList::MostViewed, m_userId, records[10]), Result::Ok);
+    auto most = m_store.GetSmartList(SmartList::MostViewed, m_userId);
+    EXPECT_EQ(most, std::vector<std::string>(records.begin(), records.begin() + 10));
+    for (int v = 0; v < 5; ++v) {
+        ASSERT_EQ(m_store.AddView(records[11]), Result::Ok);
+    }
+    ASSERT_EQ(m_store.PushSmartList(SmartList::MostViewed, m_userId, records[11]), Result::Ok);
+    most = m_store.GetSmartList(SmartList::MostViewed, m_userId);
+    ASSERT_EQ(most.size(), 10u);
+    EXPECT_EQ(std::count(most.begin(), most.end(), records[0]), 0);
+    EXPECT_EQ(most.back(), records[11]);
+}
+
+TEST_F(VaultStoreTest, PreferencesStartAtDefaultsAndKeepWhatWasSaved) {
+    auto values = m_store.GetPreferences(m_userId);
+    ASSERT_EQ(values.size(), kPreferenceColumns.size());
+    const auto indexOf = [](std::string_view name) {
+        for (std::size_t i = 0; i < kPreferenceColumns.size(); ++i) {
+            if (kPreferenceColumns[i].name == name) {
+                return i;
+            }
+        }
+        return kPreferenceColumns.size();
+    };
+    EXPECT_EQ(values[indexOf("DETAILPANEWIDTH")], "250");
+    EXPECT_EQ(values[indexOf("ROWCOLOR")], "16777215");
+    EXPECT_EQ(values[indexOf("CURRENTTYPE")], "");
+
+    const std::vector<std::pair<const PreferenceColumn*, std::string>> saved = {
+        {&kPreferenceColumns[indexOf("DETAILPANEWIDTH")], "300"},
+        {&kPreferenceColumns[indexOf("HINTQUESTION")], std::string("\x01\x00\x02", 3)},
+    };
+    ASSERT_EQ(m_store.SavePreferences(m_userId, "dana@example.com", saved), Result::Ok);
+    values = m_store.GetPreferences(m_userId);
+    EXPECT_EQ(values[indexOf("DETAILPANEWIDTH")], "300");
+    EXPECT_EQ(values[indexOf("HINTQUESTION")], std::string("\x01\x00\x02", 3));
+    EXPECT_EQ(values[indexOf("SLEEPMINUTES")], "60");
+
+    EXPECT_FALSE(m_store.GetColumns(m_userId, ""));
+    const std::vector<long long> columns(kColumnCount, 0x10064);
+    ASSERT_EQ(m_store.SaveColumns(m_userId, "", columns), Result::Ok);
+    EXPECT_EQ(*m_store.GetColumns(m_userId, ""), columns);
+}
+
+TEST_F(VaultStoreTest, NewIdsAreUnreservedUpperCaseHex) {
+    for (int i = 0; i < 50; ++i) {
+        const std::string id = m_store.NewItemId();
+        ASSERT_EQ(id.size(), 16u);
+        EXPECT_NE(id.substr(0, 14), "00000000000000");
+        EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+    }
+}
+
+TEST_F(VaultStoreTest, CustomIconsAreNumberedFrom64) {
+    EXPECT_EQ(m_store.AddCustomIcon("png1"), 64);
+    EXPECT_EQ(m_store.AddCustomIcon("png2"), 65);
+    const auto icons = m_store.ListCustomIcons();
+    ASSERT_EQ(icons.size(), 2u);
+    EXPECT_EQ(icons[1].data, "png2");
+}
+
+} // namespace
+} // namespace cofferly
