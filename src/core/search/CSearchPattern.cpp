@@ -1,0 +1,157 @@
+#include "core/search/CSearchPattern.h"
+
+#include "core/model/CRecord.h"
+
+#include <cstring>
+
+namespace cofferly {
+
+namespace {
+
+// Windows-1252 lower-casing, as the ANSI code page does it: ASCII letters, the Latin-1 letters
+// 0xC0..0xDE apart from the multiplication sign, and the four code-page-only pairs.
+constexpr unsigned char LowerByte(unsigned char c) {
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<unsigned char>(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return static_cast<unsigned char>(c + 32);
+    switch (c) {
+    case 0x8A: // S caron
+    case 0x8C: // OE
+    case 0x8E: // Z caron
+        return static_cast<unsigned char>(c + 0x10);
+    case 0x9F: // Y diaeresis
+        return 0xFF;
+    default:
+        return c;
+    }
+}
+
+struct FoldTables {
+    std::array<unsigned char, 256> lower{};
+    // The one other byte that lower-cases to this byte, or the byte itself.
+    std::array<unsigned char, 256> partner{};
+};
+
+constexpr FoldTables MakeFoldTables() {
+    FoldTables tables;
+    for (unsigned c = 0; c < 256; ++c) {
+        tables.lower[c] = LowerByte(static_cast<unsigned char>(c));
+        tables.partner[c] = static_cast<unsigned char>(c);
+    }
+    for (unsigned c = 0; c < 256; ++c) {
+        const unsigned char lower = tables.lower[c];
+        if (lower != c)
+            tables.partner[lower] = static_cast<unsigned char>(c);
+    }
+    return tables;
+}
+
+constexpr FoldTables kFold = MakeFoldTables();
+
+bool IsWordBreak(char c) {
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
+
+const char* FindByte(const char* from, const char* end, char byte) {
+    const void* hit = std::memchr(from, byte, static_cast<std::size_t>(end - from));
+    return hit != nullptr ? static_cast<const char*>(hit) : end;
+}
+
+} // namespace
+
+unsigned char FoldSearchByte(unsigned char byte) {
+    return kFold.lower[byte];
+}
+
+CSearchPattern::CSearchPattern(std::string_view searchText, bool caseSensitive, bool wholeWord)
+    : m_needle(searchText), m_caseSensitive(caseSensitive), m_wholeWord(wholeWord) {
+    if (!m_caseSensitive) {
+        for (char& c : m_needle)
+            c = static_cast<char>(kFold.lower[static_cast<unsigned char>(c)]);
+    }
+    if (!m_needle.empty()) {
+        const auto first = static_cast<unsigned char>(m_needle.front());
+        m_starts[0] = static_cast<char>(first);
+        m_starts[1] = static_cast<char>(m_caseSensitive ? first : kFold.partner[first]);
+    }
+}
+
+bool CSearchPattern::EqualsAt(std::string_view value, std::size_t at) const {
+    const char* text = value.data() + at;
+    if (m_caseSensitive)
+        return std::memcmp(text, m_needle.data(), m_needle.size()) == 0;
+    for (std::size_t i = 1; i < m_needle.size(); ++i) {
+        if (kFold.lower[static_cast<unsigned char>(text[i])] !=
+            static_cast<unsigned char>(m_needle[i]))
+            return false;
+    }
+    return true;
+}
+
+std::size_t CSearchPattern::Find(std::string_view value, std::size_t from) const {
+    const std::size_t length = m_needle.size();
+    if (length > value.size() || from > value.size() - length)
+        return std::string_view::npos;
+    if (length == 0)
+        return from;
+    const char* base = value.data();
+    // One past the last position an occurrence can start at.
+    const char* end = base + (value.size() - length) + 1;
+    if (m_starts[0] == m_starts[1]) {
+        for (const char* p = FindByte(base + from, end, m_starts[0]); p != end;
+             p = FindByte(p + 1, end, m_starts[0])) {
+            if (EqualsAt(value, static_cast<std::size_t>(p - base)))
+                return static_cast<std::size_t>(p - base);
+        }
+        return std::string_view::npos;
+    }
+    // Two start bytes: keep the next hit of each and advance whichever was tried.
+    const char* lower = FindByte(base + from, end, m_starts[0]);
+    const char* upper = FindByte(base + from, end, m_starts[1]);
+    while (lower != end || upper != end) {
+        const char* p = lower < upper ? lower : upper;
+        if (EqualsAt(value, static_cast<std::size_t>(p - base)))
+            return static_cast<std::size_t>(p - base);
+        if (p == lower)
+            lower = FindByte(p + 1, end, m_starts[0]);
+        else
+            upper = FindByte(p + 1, end, m_starts[1]);
+    }
+    return std::string_view::npos;
+}
+
+bool CSearchPattern::MatchesText(std::string_view value) const {
+    std::size_t at = Find(value, 0);
+    if (!m_wholeWord)
+        return at != std::string_view::npos;
+    const std::size_t length = m_needle.size();
+    while (at != std::string_view::npos) {
+        const bool startsWord = at == 0 || IsWordBreak(value[at - 1]);
+        const bool endsWord = at + length == value.size() || IsWordBreak(value[at + length]);
+        if (startsWord && endsWord)
+            return true;
+        at = Find(value, at + 1);
+    }
+    return false;
+}
+
+bool CSearchPattern::MatchesRecord(const CRecord& record, std::uint32_t columnMask) const {
+    for (std::size_t i = 0; i < CRecord::kFieldCount; ++i) {
+        if ((columnMask >> i & 1u) != 0 && MatchesText(record.GetField(i)))
+            return true;
+    }
+    return MatchesText(record.GetNote());
+}
+
+bool MatchText(std::string_view value, std::string_view searchText, bool caseSensitive,
+               bool wholeWord) {
+    return CSearchPattern(searchText, caseSensitive, wholeWord).MatchesText(value);
+}
+
+bool MatchRecord(const CRecord& record, std::string_view searchText, bool caseSensitive,
+                 bool wholeWord, std::uint32_t columnMask) {
+    return CSearchPattern(searchText, caseSensitive, wholeWord).MatchesRecord(record, columnMask);
+}
+
+} // namespace cofferly
