@@ -1,0 +1,66 @@
+#pragma once
+
+#include <boost/property_tree/ptree.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cofferly {
+
+// Raised for a reply that is not a JSON document, a member that is missing and a value that
+// does not convert. Every operation that issues a request catches it and reports a service
+// error; it never travels further.
+using TreeError = boost::property_tree::ptree_error;
+
+// One node of a reply tree, read by member names with "." as the path separator; an empty path
+// names the node itself (the way to read the elements of an array of plain values). Texts come
+// back as Windows-1252 bytes. A view: valid as long as its tree.
+class CReplyNode {
+public:
+    explicit CReplyNode(const boost::property_tree::ptree& node) : m_node(&node) {}
+
+    std::string GetText(const std::string& path) const;
+    // An optionally signed decimal number filling the whole value.
+    int GetInt(const std::string& path) const;
+    // Decimal digits filling the whole value, at most 65535.
+    std::uint16_t GetUInt16(const std::string& path) const;
+    // "1" or "true", "0" or "false".
+    bool GetBool(const std::string& path) const;
+    // The elements of the array at path in document order; an empty array has none.
+    std::vector<CReplyNode> GetArray(const std::string& path) const;
+
+private:
+    const boost::property_tree::ptree& Leaf(const std::string& path) const;
+
+    const boost::property_tree::ptree* m_node;
+};
+
+// A parsed service reply.
+class CReplyTree {
+public:
+    // Deeper nesting than any reply has is refused before parsing, so a hostile reply cannot
+    // exhaust the stack of the recursive parser.
+    static constexpr std::size_t kMaxDepth = 64;
+
+    // Replaces the tree with the JSON document in text, which is 8-bit code-page text (the
+    // server passes vault bytes through as they are; "\u" escapes name Unicode characters).
+    // Raises TreeError when text is not one JSON document, an empty text included.
+    void Parse(const std::string& text);
+
+    CReplyNode Root() const { return CReplyNode(m_tree); }
+
+    std::string GetText(const std::string& path) const { return Root().GetText(path); }
+    int GetInt(const std::string& path) const { return Root().GetInt(path); }
+    std::uint16_t GetUInt16(const std::string& path) const { return Root().GetUInt16(path); }
+    bool GetBool(const std::string& path) const { return Root().GetBool(path); }
+    std::vector<CReplyNode> GetArray(const std::string& path) const {
+        return Root().GetArray(path);
+    }
+
+private:
+    boost::property_tree::ptree m_tree;
+};
+
+} // namespace cofferly
