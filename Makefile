@@ -2,9 +2,10 @@
 # builds first, so each works on a fresh machine.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 
-.PHONY: deps build run test check test-asan bench format clean
+.PHONY: deps build run test check test-asan test-tsan fuzz bench format clean
 
 deps:
 	@scripts/install-deps
@@ -16,8 +17,9 @@ build: deps
 run: build
 	@scripts/run-demo $(BUILD)
 
-# Every test: the normal build, then the address/undefined-behaviour sanitizer build.
-test: check test-asan
+# Every test: the normal build, the address/undefined-behaviour sanitizer build, the
+# thread sanitizer on the code that workers share, and a short bounded fuzzing run.
+test: check test-asan test-tsan fuzz
 
 check: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -27,6 +29,15 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The smart-type manager is shared by the record-viewed worker and the UI thread.
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCOFFERLY_TSAN=ON -DCOFFERLY_BUILD_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_core_search
+	$(TSAN_BUILD)/tests/test_core_search
+
+fuzz: deps
+	scripts/run-fuzz 15
+
 bench: build
 	@scripts/run-bench $(BUILD)
 
@@ -34,4 +45,4 @@ format:
 	find src tests bench server tools -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-fuzz

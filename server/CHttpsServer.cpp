@@ -29,6 +29,9 @@ bool CHttpsServer::Bind(const std::string& certFile, const std::string& keyFile,
         return false;
     }
     m_server->set_payload_max_length(kMaxRequestBytes);
+    // Replies go out as a header record and a body record; without this the body waits for
+    // the client's delayed acknowledgement, about 40 ms on every request.
+    m_server->set_tcp_nodelay(true);
     m_server->set_read_timeout(std::chrono::seconds(30));
     m_server->set_write_timeout(std::chrono::seconds(30));
 

@@ -113,13 +113,15 @@ void CDBReader::LoadRecords(CRecordList& records, const CTypesList& types) const
     CReplyTree tree;
     m_connector.RequestJson(endpoint::kGetAllRecords, std::string(), tree);
     tree.GetInt("auth");
-    std::vector<CUID> receivedIDs;
+    // The records in the order received (null for one dropped as empty): the customisations
+    // below run parallel to them, and looking each up by id would make a load quadratic and
+    // give a repeated id's customisation to the first record with that id.
+    std::vector<CRecord*> received;
     for (const CReplyNode& element : tree.GetArray("recordsAry")) {
         auto record = CRecordList::CreateItem();
         const CUID recordID = CUID::FromText(element.GetText("RECORDID"));
         const CUID typeID = CUID::FromText(element.GetText("TYPEUID"));
         const CUID groupID = CUID::FromText(element.GetText("GROUPUID"));
-        receivedIDs.push_back(recordID);
         record->SetID(recordID);
         record->SetTypeID(typeID);
         record->SetGroupID(groupID);
@@ -138,14 +140,16 @@ void CDBReader::LoadRecords(CRecordList& records, const CTypesList& types) const
         record->SetHasCustomFields(element.GetBool("HASCUSTOMFIELD"));
         // The writer sends the low 32 bits as a signed number; read them back the same way.
         record->SetViewCount(static_cast<std::uint32_t>(element.GetInt("VIEWCOUNT")));
+        CRecord* added = nullptr;
         if (!record->IsEmpty())
-            records.Add(std::move(record));
+            added = static_cast<CRecord*>(records.Add(std::move(record)));
+        received.push_back(added);
     }
     // Customisations run parallel to the records as received; an element beyond them, or one
     // whose record was dropped as empty, has no record to change.
     const std::vector<CReplyNode> customised = tree.GetArray("fieldAry");
-    for (std::size_t k = 0; k < customised.size() && k < receivedIDs.size(); ++k) {
-        CRecord* record = records.FindRecordByID(receivedIDs[k]);
+    for (std::size_t k = 0; k < customised.size() && k < received.size(); ++k) {
+        CRecord* record = received[k];
         if (record == nullptr)
             continue;
         const CReplyNode& element = customised[k];

@@ -204,6 +204,29 @@ TEST_F(CDBReaderTest, LoadsTypesGroupsAndRecordsInBothModes) {
     }
 }
 
+TEST_F(CDBReaderTest, CustomisationsFollowTheRecordsAsReceivedEvenWithARepeatedId) {
+    UseKey("");
+    const std::string record = "{\"RECORDID\":\"" + kRecord1 + "\",\"TYPEUID\":\"" + kTypeB +
+                               "\",\"GROUPUID\":\"" + kGroupA + "\"" +
+                               Fields({"x", "", "", "", "", "", "", "", "", ""}) +
+                               ",\"NOTE\":\"\",\"HASATTACHMENT\":0,\"HASCUSTOMFIELD\":1,"
+                               "\"VIEWCOUNT\":0}";
+    const auto custom = [](int icon) {
+        return "{\"ICONID\":" + std::to_string(icon) + ",\"MASKS\":0" +
+               Fields({"", "", "", "", "", "", "", "", "", ""}) + "}";
+    };
+    Answer("getAllRecords.php", "{\"auth\":1,\"recordsAry\":[" + record + "," + record +
+                                    "],\"fieldAry\":[" + custom(11) + "," + custom(12) + "]}");
+    CTypesList types;
+    CRecordList records;
+    Reader().LoadRecords(records, types);
+    ASSERT_EQ(records.GetCount(), 2u);
+    std::vector<int> icons;
+    for (const CRecord* loaded : records)
+        icons.push_back(loaded->GetIcon());
+    EXPECT_EQ(icons, (std::vector<int>{11, 12}));
+}
+
 TEST_F(CDBReaderTest, ValuesUnderAnotherKeyReadAsEmptyAndLoadingGoesOn) {
     UseKey("right key");
     Answer("getAllType.php", "{\"auth\":1,\"typesAry\":[{\"UID\":\"" + kTypeA +
