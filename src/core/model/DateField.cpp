@@ -141,7 +141,8 @@ std::string FormatShortDate(const DateParts& date) {
 
 bool IsValidDate(const DateParts& date) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (date.month < 1 || date.month > 12 || date.day < 1)
+    // The server form splits at "-", so a year outside four digits would not read back.
+    if (date.year < 0 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1)
         return false;
     int days = kDays[date.month - 1];
     if (date.month == 2 && IsLeapYear(date.year))

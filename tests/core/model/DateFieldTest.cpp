@@ -77,6 +77,8 @@ TEST(DateField, Validity) {
     EXPECT_FALSE(IsValidDate(ParseLongDate("Smarch 05, 2012")));
     EXPECT_FALSE(IsValidDate(ParseLongDate("")));
     EXPECT_FALSE(IsValidDate({2012, 4, 31, 0, 0, 0}));
+    EXPECT_FALSE(IsValidDate(ParseLongDate("March 02,-1")));
+    EXPECT_FALSE(IsValidDate({10000, 1, 1, 0, 0, 0}));
 }
 
 } // namespace
