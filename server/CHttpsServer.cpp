@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 namespace cofferly {
@@ -15,6 +16,25 @@ constexpr const char* kReplyContentType = "application/json";
 } // namespace
 
 CHttpsServer::CHttpsServer(CVaultService& service) : m_service(service) {}
+
+std::string CHttpsServer::RequestLogLine(const std::string& peer, const std::string& method,
+                                         const std::string& path, int status,
+                                         std::size_t requestBytes, const std::string& replyBody) {
+    // Every reply starts {"auth":"N"; anything else is logged as "-".
+    std::string auth = "-";
+    static constexpr std::string_view kAuthStart = "{\"auth\":\"";
+    if (replyBody.starts_with(kAuthStart)) {
+        const std::size_t end = replyBody.find('"', kAuthStart.size());
+        if (end != std::string::npos && end - kAuthStart.size() <= 4)
+            auth = replyBody.substr(kAuthStart.size(), end - kAuthStart.size());
+    }
+    // The path is the client's text: keep it printable and short so a line stays one line.
+    std::string shownPath;
+    for (const char c : path.substr(0, 120))
+        shownPath += (c >= 0x21 && c <= 0x7E) ? c : '?';
+    return peer + " " + method + " " + shownPath + " " + std::to_string(status) + " auth=" + auth +
+           " in=" + std::to_string(requestBytes) + " out=" + std::to_string(replyBody.size());
+}
 
 CHttpsServer::~CHttpsServer() {
     Stop();
@@ -58,6 +78,13 @@ bool CHttpsServer::Bind(const std::string& certFile, const std::string& keyFile,
         response.status = reply.httpStatus;
         response.set_content(reply.body, kReplyContentType);
     });
+    if (m_log) {
+        m_server->set_logger(
+            [this](const httplib::Request& request, const httplib::Response& response) {
+                m_log(RequestLogLine(request.remote_addr, request.method, request.path,
+                                     response.status, request.body.size(), response.body));
+            });
+    }
     m_server->set_error_handler([](const httplib::Request&, httplib::Response& response) {
         response.set_content("{\"auth\":\"6\"}", kReplyContentType);
     });

@@ -2,6 +2,7 @@
 
 #include "server/CVaultService.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,14 @@ public:
     // Serves until Stop(); returns false when the server could not run.
     bool Run();
     void Stop();
+    // Receives one line per request: peer, endpoint, HTTP status, the reply's "auth" value and
+    // the sizes. Bodies are never logged, since every request carries the credentials.
+    // Set before Bind().
+    void SetRequestLog(std::function<void(const std::string&)> log) { m_log = std::move(log); }
+    // One request's log line, as SetRequestLog receives it.
+    static std::string RequestLogLine(const std::string& peer, const std::string& method,
+                                      const std::string& path, int status, std::size_t requestBytes,
+                                      const std::string& replyBody);
     // Blocks until Run() is serving, at most the given milliseconds.
     bool WaitUntilRunning(int milliseconds) const;
 
@@ -36,6 +45,7 @@ private:
     CVaultService& m_service;
     std::unique_ptr<httplib::SSLServer> m_server;
     int m_port = 0;
+    std::function<void(const std::string&)> m_log;
 };
 
 } // namespace cofferly

@@ -5,6 +5,8 @@
 #include "server/CVaultService.h"
 #include "server/WireCodec.h"
 
+#include <mutex>
+
 #include <csignal>
 #include <map>
 #include <optional>
@@ -143,6 +145,12 @@ int Serve(CVaultStore& store, const Options& options, std::ostream& out, std::os
 
     CVaultService service(store, HashStrength::Interactive);
     CHttpsServer server(service);
+    // The library serves requests on several threads.
+    std::mutex logMutex;
+    server.SetRequestLog([&out, &logMutex](const std::string& line) {
+        const std::lock_guard lock(logMutex);
+        out << line << std::endl;
+    });
     std::string error;
     const std::string address = options.Value("--address", "127.0.0.1");
     if (!server.Bind(options.Value("--cert"), options.Value("--key"), address,

@@ -67,9 +67,13 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     return true;
 }
 
-std::string Show(const std::string& vaultText) { return Cp1252ToUtf8(vaultText); }
+std::string Show(const std::string& vaultText) {
+    return Cp1252ToUtf8(vaultText);
+}
 
-const char* YesNo(bool value) { return value ? "yes" : "no"; }
+const char* YesNo(bool value) {
+    return value ? "yes" : "no";
+}
 
 void PrintPermissions(const CUserItem& user) {
     std::cout << "Signed in as " << Show(user.GetUserName()) << " (" << Show(user.GetFullName())
@@ -80,8 +84,7 @@ void PrintPermissions(const CUserItem& user) {
               << ", import: "
               << YesNo(CanDo(user, PermissionLevel::Data, PermissionBit::Import, nullptr))
               << ", export: "
-              << YesNo(CanDo(user, PermissionLevel::Data, PermissionBit::Export, nullptr))
-              << "\n";
+              << YesNo(CanDo(user, PermissionLevel::Data, PermissionBit::Export, nullptr)) << "\n";
 }
 
 void PrintVault(const CDatabaseObj& vault, bool showMasked) {
