@@ -9,11 +9,28 @@ namespace {
 // The cvx versions before 3.0 carried six fields per record.
 constexpr std::size_t kOldFieldCount = 6;
 
+// Empties out as a fresh ExchangeLine would be while keeping the storage it already holds, so
+// that a caller reading line after line into one ExchangeLine does not allocate again.
+void ResetLine(ExchangeLine& out) {
+    out.values.clear();
+    out.isType = false;
+    out.icon = 0;
+    out.masks = 0;
+    out.titles.resize(ExchangeLine::kFieldCount);
+    for (std::string& title : out.titles) {
+        title.clear();
+    }
+    out.groupName.clear();
+    out.attachmentName.clear();
+    out.attachmentKey.clear();
+    out.attachmentID.clear();
+}
+
 } // namespace
 
 std::size_t ReadCvxLine(std::string_view text, std::size_t pos, ExchangeKind kind,
                         const CBlowfish* key, ExchangeLine& out) {
-    out = ExchangeLine();
+    ResetLine(out);
     if (!IsCvxKind(kind)) {
         return pos;
     }
@@ -34,6 +51,8 @@ std::size_t ReadCvxLine(std::string_view text, std::size_t pos, ExchangeKind kin
     const bool hasMasks = kind != ExchangeKind::CvxV1;
     const std::size_t fieldCount = oldLayout ? kOldFieldCount : ExchangeLine::kFieldCount;
 
+    // A type line holds one value more than a record line: the type name in front.
+    out.values.reserve(ExchangeLine::kFieldCount + 1);
     out.isType = ReadRawValue(text, pos).starts_with('T');
     out.icon = nextNumber();
     if (out.isType) {

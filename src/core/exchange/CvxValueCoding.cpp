@@ -3,6 +3,8 @@
 #include "core/exchange/CBlowfish.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
 
 namespace cofferly {
@@ -71,6 +73,123 @@ std::string EncodeProtected(std::string_view value, const CBlowfish& key) {
     return HexUpperEncode(buffer);
 }
 
+// Appends an unprotected value's text, each VT standing for CR LF.
+void AppendPlainDecoded(std::string& out, std::string_view raw) {
+    std::size_t vt = raw.find(kVt);
+    if (vt == std::string_view::npos) {
+        out.append(raw);
+        return;
+    }
+    out.reserve(out.size() + raw.size() +
+                static_cast<std::size_t>(
+                    std::count(raw.begin() + static_cast<std::ptrdiff_t>(vt), raw.end(), kVt)));
+    for (; vt != std::string_view::npos; vt = raw.find(kVt)) {
+        out.append(raw.substr(0, vt));
+        out.append("\r\n");
+        raw.remove_prefix(vt + 1);
+    }
+    out.append(raw);
+}
+
+// Classes of the characters the readers test every character of a file for, looked up in a
+// table: bit 1 ends an unquoted value (comma, CR, LF), bit 2 is the VT that stands for CR LF.
+constexpr unsigned char kEndsValue = 1;
+constexpr unsigned char kIsVt = 2;
+constexpr std::array<unsigned char, 256> kCharClass = [] {
+    std::array<unsigned char, 256> classes{};
+    classes[static_cast<unsigned char>(',')] = kEndsValue;
+    classes[static_cast<unsigned char>('\r')] = kEndsValue;
+    classes[static_cast<unsigned char>('\n')] = kEndsValue;
+    classes[static_cast<unsigned char>(kVt)] = kIsVt;
+    return classes;
+}();
+
+bool EndsUnquotedValue(char c) {
+    return (kCharClass[static_cast<unsigned char>(c)] & kEndsValue) != 0;
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+// Nonzero when some byte of word equals c.
+constexpr std::uint64_t HasByte(std::uint64_t word, char c) {
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return (x - kOnes) & ~x & kHighs;
+}
+
+// Moves from at over whole 8-byte blocks that hold none of the characters of kCharClass, so
+// that the common run of ordinary text is not looked at a byte at a time.
+std::size_t SkipPlainBlocks(std::string_view text, std::size_t at) {
+    while (text.size() - at >= sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof(word));
+        if ((HasByte(word, ',') | HasByte(word, '\r') | HasByte(word, '\n') | HasByte(word, kVt)) !=
+            0) {
+            break;
+        }
+        at += sizeof(word);
+    }
+    return at;
+}
+
+// Walks the value at pos as ReadRawValue describes it and hands its kept characters to keep in
+// runs, so that callers copy each run once instead of a byte at a time. The second argument
+// of keep is false when the run is known to hold no VT.
+template <typename Keep> void ScanRawValue(std::string_view text, std::size_t& pos, Keep&& keep) {
+    pos = SkipBlank(text, pos);
+    std::size_t kept = 0;
+    auto keepRun = [&](std::string_view run, bool mayHoldVt) {
+        const std::size_t take = std::min(run.size(), kMaxReadValue - kept);
+        if (take != 0) {
+            keep(run.substr(0, take), mayHoldVt);
+            kept += take;
+        }
+    };
+    const std::size_t size = text.size();
+    if (pos < size && text[pos] == '"') {
+        ++pos;
+        while (pos < size) {
+            const std::size_t quote = text.find('"', pos);
+            if (quote == std::string_view::npos) {
+                keepRun(text.substr(pos), true);
+                pos = size;
+                break;
+            }
+            keepRun(text.substr(pos, quote - pos), true);
+            pos = quote + 1;
+            if (pos < size && text[pos] == '"') {
+                keepRun(text.substr(pos, 1), false);
+                ++pos;
+                continue;
+            }
+            break;
+        }
+        // Anything between the closing quote and the next separator is not part of the value.
+        while (pos < size && !EndsUnquotedValue(text[pos])) {
+            ++pos;
+        }
+    } else {
+        const std::size_t start = pos;
+        std::size_t at = SkipPlainBlocks(text, pos);
+        unsigned char seen = 0;
+        for (; at < size; ++at) {
+            const unsigned char found = kCharClass[static_cast<unsigned char>(text[at])];
+            if ((found & kEndsValue) != 0) {
+                break;
+            }
+            seen |= found;
+        }
+        pos = at;
+        keepRun(text.substr(start, pos - start), (seen & kIsVt) != 0);
+    }
+    if (pos < size && text[pos] == ',') {
+        ++pos;
+    }
+    while (pos < size && IsBlankInLine(text[pos])) {
+        ++pos;
+    }
+}
+
 std::string DecodeProtected(std::string_view raw, const CBlowfish& key) {
     std::string bytes = HexUpperDecodePrefix(raw);
     bytes.resize(bytes.size() / CBlowfish::kBlockSize * CBlowfish::kBlockSize);
@@ -92,63 +211,29 @@ std::string DecodeValue(std::string_view raw, const CBlowfish* key) {
         return DecodeProtected(raw, *key);
     }
     std::string out;
-    out.reserve(raw.size());
-    for (const char c : raw) {
-        if (c == kVt) {
-            out += "\r\n";
-        } else {
-            out += c;
-        }
-    }
+    AppendPlainDecoded(out, raw);
     return out;
 }
 
-bool AtLineEnd(std::string_view text, std::size_t pos) {
-    return pos >= text.size() || text[pos] == '\r' || text[pos] == '\n';
-}
-
 std::string ReadRawValue(std::string_view text, std::size_t& pos) {
-    pos = SkipBlank(text, pos);
     std::string out;
-    auto keep = [&out](char c) {
-        if (out.size() < kMaxReadValue) {
-            out += c;
-        }
-    };
-    if (pos < text.size() && text[pos] == '"') {
-        ++pos;
-        while (pos < text.size()) {
-            if (text[pos] == '"') {
-                if (pos + 1 < text.size() && text[pos + 1] == '"') {
-                    keep('"');
-                    pos += 2;
-                    continue;
-                }
-                ++pos;
-                break;
-            }
-            keep(text[pos++]);
-        }
-        // Anything between the closing quote and the next separator is not part of the value.
-        while (pos < text.size() && text[pos] != ',' && !AtLineEnd(text, pos)) {
-            ++pos;
-        }
-    } else {
-        while (pos < text.size() && text[pos] != ',' && !AtLineEnd(text, pos)) {
-            keep(text[pos++]);
-        }
-    }
-    if (pos < text.size() && text[pos] == ',') {
-        ++pos;
-    }
-    while (pos < text.size() && IsBlankInLine(text[pos])) {
-        ++pos;
-    }
+    ScanRawValue(text, pos, [&out](std::string_view piece, bool) { out.append(piece); });
     return out;
 }
 
 std::string ReadValue(std::string_view text, std::size_t& pos, const CBlowfish* key) {
-    return DecodeValue(ReadRawValue(text, pos), key);
+    if (key != nullptr) {
+        return DecodeProtected(ReadRawValue(text, pos), *key);
+    }
+    std::string out;
+    ScanRawValue(text, pos, [&out](std::string_view piece, bool mayHoldVt) {
+        if (mayHoldVt) {
+            AppendPlainDecoded(out, piece);
+        } else {
+            out.append(piece);
+        }
+    });
+    return out;
 }
 
 std::uint32_t ReadNumber(std::string_view text, std::size_t& pos) {
@@ -173,7 +258,7 @@ std::uint32_t ReadNumber(std::string_view text, std::size_t& pos) {
 
 std::size_t SkipRemainingValues(std::string_view text, std::size_t pos) {
     while (!AtLineEnd(text, pos)) {
-        ReadRawValue(text, pos);
+        ScanRawValue(text, pos, [](std::string_view, bool) {});
     }
     return pos;
 }

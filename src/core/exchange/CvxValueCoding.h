@@ -30,7 +30,10 @@ std::string EncodeValue(std::string_view value, const CBlowfish* key);
 std::string DecodeValue(std::string_view raw, const CBlowfish* key);
 
 // True at the end of the text or at a CR or LF: the current line has no further values.
-bool AtLineEnd(std::string_view text, std::size_t pos);
+// Inline because the readers ask it before every value.
+inline bool AtLineEnd(std::string_view text, std::size_t pos) {
+    return pos >= text.size() || text[pos] == '\r' || text[pos] == '\n';
+}
 
 // Reads one value at pos (leading white space skipped, quoted or up to the next comma or line
 // break) and moves pos past it, its comma and following blanks other than CR and LF. Keeps at
