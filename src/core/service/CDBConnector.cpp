@@ -3,6 +3,8 @@
 #include "core/crypto/CDBEncrypter.h"
 #include "core/crypto/SecureWipe.h"
 #include "core/crypto/ServiceCredentials.h"
+#include "core/service/CDBReader.h"
+#include "core/service/CDBWriter.h"
 #include "core/service/ServiceEndpoints.h"
 
 namespace cofferly {
@@ -101,6 +103,22 @@ std::shared_ptr<CDBEncrypter> CDBConnector::GetEncrypter() {
         m_encrypter = std::make_shared<CDBEncrypter>();
     }
     return m_encrypter;
+}
+
+std::shared_ptr<CDBReader> CDBConnector::GetReader() {
+    const std::lock_guard lock(m_mutex);
+    if (!m_reader) {
+        m_reader = std::make_shared<CDBReader>(*this);
+    }
+    return m_reader;
+}
+
+std::shared_ptr<CDBWriter> CDBConnector::GetWriter() {
+    const std::lock_guard lock(m_mutex);
+    if (!m_writer) {
+        m_writer = std::make_shared<CDBWriter>(*this);
+    }
+    return m_writer;
 }
 
 ConnectionSettings CDBConnector::GetSettings() const {

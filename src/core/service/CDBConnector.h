@@ -17,6 +17,8 @@
 namespace cofferly {
 
 class CDBEncrypter;
+class CDBReader;
+class CDBWriter;
 class CUserItem;
 
 // Named values of a multipart request, sent in list order.
@@ -55,6 +57,10 @@ public:
 
     // The shared vault-value cipher, created un-keyed on first request.
     std::shared_ptr<CDBEncrypter> GetEncrypter();
+    // The vault reader and writer working through this connector, each created on first
+    // request; their encryption flag is set by whoever loads the vault.
+    std::shared_ptr<CDBReader> GetReader();
+    std::shared_ptr<CDBWriter> GetWriter();
 
     ConnectionSettings GetSettings() const;
     void SetSettings(ConnectionSettings settings);
@@ -89,8 +95,9 @@ private:
     // Guards every member below; requests hold it only to copy what they need.
     mutable std::mutex m_mutex;
 
-    // The vault writer and reader live here as the first two members, each made empty by its
-    // accessor on first request, like the encrypter.
+    // The reader and writer hold a reference to this connector, so they die with it.
+    std::shared_ptr<CDBWriter> m_writer;
+    std::shared_ptr<CDBReader> m_reader;
     CUserItem* m_currentUser = nullptr;
     std::shared_ptr<CDBEncrypter> m_encrypter;
     ConnectionSettings m_settings;

@@ -26,7 +26,8 @@ template <typename Call> Status Guarded(Call&& call) {
 } // namespace
 
 CServiceVaultBackend::CServiceVaultBackend(std::shared_ptr<CDBConnector> connector)
-    : m_connector(std::move(connector)), m_reader(*m_connector), m_writer(*m_connector) {}
+    : m_connector(std::move(connector)), m_reader(m_connector->GetReader()),
+      m_writer(m_connector->GetWriter()) {}
 
 std::string CServiceVaultBackend::GetMasterPassword() const {
     ConnectionSettings settings = m_connector->GetSettings();
@@ -40,27 +41,27 @@ void CServiceVaultBackend::SetVaultKey(const std::string& key) {
     const bool encrypted = !key.empty();
     if (encrypted)
         m_connector->GetEncrypter()->SetKeyFromText(key);
-    m_reader.SetEncrypted(encrypted);
-    m_writer.SetEncrypted(encrypted);
+    m_reader->SetEncrypted(encrypted);
+    m_writer->SetEncrypted(encrypted);
 }
 
 Status CServiceVaultBackend::LoadTypes(CTypesList& types) {
     return Guarded([&] {
-        m_reader.LoadTypes(types);
+        m_reader->LoadTypes(types);
         return 1;
     });
 }
 
 Status CServiceVaultBackend::LoadGroups(CCategoryList& groups) {
     return Guarded([&] {
-        m_reader.LoadGroups(groups);
+        m_reader->LoadGroups(groups);
         return 1;
     });
 }
 
 Status CServiceVaultBackend::LoadRecords(CRecordList& records, const CTypesList& types) {
     return Guarded([&] {
-        m_reader.LoadRecords(records, types);
+        m_reader->LoadRecords(records, types);
         return 1;
     });
 }
@@ -69,11 +70,11 @@ Status CServiceVaultBackend::SaveRecord(Action action, CRecord& record, const CT
     return Guarded([&] {
         switch (action) {
         case kSaveNew:
-            return m_writer.SaveNewRecord(record, types);
+            return m_writer->SaveNewRecord(record, types);
         case kSaveEdited:
-            return m_writer.SaveEditedRecord(record, types);
+            return m_writer->SaveEditedRecord(record, types);
         case kDelete:
-            return m_writer.DeleteRecord(record);
+            return m_writer->DeleteRecord(record);
         }
         return 0;
     });
@@ -83,11 +84,11 @@ Status CServiceVaultBackend::SaveType(Action action, CTypeItem& type) {
     return Guarded([&] {
         switch (action) {
         case kSaveNew:
-            return m_writer.SaveNewType(type);
+            return m_writer->SaveNewType(type);
         case kSaveEdited:
-            return m_writer.SaveEditedType(type);
+            return m_writer->SaveEditedType(type);
         case kDelete:
-            return m_writer.DeleteType(type);
+            return m_writer->DeleteType(type);
         }
         return 0;
     });
@@ -97,11 +98,11 @@ Status CServiceVaultBackend::SaveGroup(Action action, CCategoryItem& group) {
     return Guarded([&] {
         switch (action) {
         case kSaveNew:
-            return m_writer.SaveNewGroup(group);
+            return m_writer->SaveNewGroup(group);
         case kSaveEdited:
-            return m_writer.SaveEditedGroup(group);
+            return m_writer->SaveEditedGroup(group);
         case kDelete:
-            return m_writer.DeleteGroup(group);
+            return m_writer->DeleteGroup(group);
         }
         return 0;
     });

@@ -11,7 +11,7 @@ namespace cofferly {
 class CDBConnector;
 
 // The vault object's way to the server: the connector's company key, its shared encrypter and
-// one vault reader and writer working through it. Reply errors end as ServiceError; the vault
+// its vault reader and writer. Reply errors end as ServiceError; the vault
 // object sends the notice.
 class CServiceVaultBackend : public IVaultBackend {
 public:
@@ -30,15 +30,15 @@ public:
 
     void NotifyServiceError(int code) override;
 
-    // The reader and writer whose mode the last load set, for attachments, icons and the smart
-    // lists.
-    CDBReader& GetReader() { return m_reader; }
-    CDBWriter& GetWriter() { return m_writer; }
+    // The connector's reader and writer, whose mode the last load set, for attachments, icons and
+    // the smart lists.
+    CDBReader& GetReader() { return *m_reader; }
+    CDBWriter& GetWriter() { return *m_writer; }
 
 private:
     std::shared_ptr<CDBConnector> m_connector;
-    CDBReader m_reader;
-    CDBWriter m_writer;
+    std::shared_ptr<CDBReader> m_reader;
+    std::shared_ptr<CDBWriter> m_writer;
 };
 
 } // namespace cofferly

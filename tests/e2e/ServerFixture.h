@@ -1,0 +1,237 @@
+#pragma once
+
+#include "core/model/CDatabaseObj.h"
+#include "core/model/CUserList.h"
+#include "core/service/CAccountRequests.h"
+#include "core/service/CDBConnector.h"
+#include "core/service/CServiceVaultBackend.h"
+#include "core/service/CSignIn.h"
+#include "core/service/ServiceEndpoints.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace cofferly::e2e {
+
+inline constexpr const char* kCompanyKey = "Demo Company Key";
+inline constexpr const char* kUser = "alice@example.com";
+inline constexpr const char* kPassword = "alice-password";
+inline constexpr const char* kBob = "bob@example.com";
+inline constexpr const char* kBobPassword = "bob-password";
+inline constexpr const char* kCarol = "carol@example.com";
+inline constexpr const char* kCarolPassword = "carol-password";
+inline constexpr const char* kDave = "dave@example.com";
+inline constexpr const char* kDavePassword = "dave-password";
+
+inline std::vector<char*> Argv(std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Waits at most `limit` for the child; kills it when it takes longer. Its exit code, or -1.
+inline int WaitBounded(pid_t pid, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a command with its output thrown away; its exit code, or -1.
+inline int RunCommand(std::vector<std::string> args) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::vector<char*> argv = Argv(args);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? WaitBounded(pid, std::chrono::seconds(60)) : -1;
+}
+
+// Which vault the suite's server serves.
+enum class VaultKind {
+    // The demo company (alice, bob) plus a disabled user and carol, who may change her password.
+    Demo,
+    // A company without a company key: its values travel unencrypted. dave is its one user.
+    Keyless,
+};
+
+// Starts one cofferly-server per test suite on 127.0.0.1 with a throw-away vault in a temporary
+// folder, and stops it after the suite. Every wait is bounded.
+class ServerFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { StartServer(VaultKind::Demo); }
+    static void TearDownTestSuite() { StopServer(); }
+
+    static void StartServer(VaultKind kind) {
+        s_directory =
+            std::filesystem::temp_directory_path() / ("cofferly-e2e-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(s_directory);
+        std::filesystem::create_directories(s_directory);
+        const std::string certs = (s_directory / "cert").string();
+        const std::string vault = (s_directory / "vault.sqlite").string();
+        ASSERT_EQ(RunCommand({COFFERLY_MAKE_DEV_CERT, certs}), 0);
+        if (kind == VaultKind::Demo)
+            ASSERT_NO_FATAL_FAILURE(CreateDemoVault(vault));
+        else
+            ASSERT_NO_FATAL_FAILURE(CreateKeylessVault(vault));
+
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        std::vector<std::string> args = {COFFERLY_SERVER_BINARY,
+                                         "serve",
+                                         "--db",
+                                         vault,
+                                         "--cert",
+                                         certs + "/server.pem",
+                                         "--key",
+                                         certs + "/server.key",
+                                         "--port",
+                                         "0"};
+        const std::vector<char*> argv = Argv(args);
+        const int spawned =
+            posix_spawn(&s_serverPid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        ASSERT_EQ(spawned, 0);
+
+        // The server names its port on its first line.
+        std::string line;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (line.find('\n') == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{pipeEnds[0], POLLIN, 0};
+            if (poll(&ready, 1, 200) <= 0)
+                continue;
+            char buffer[256];
+            const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            line.append(buffer, static_cast<std::size_t>(got));
+        }
+        close(pipeEnds[0]);
+        const std::string marker = "https://127.0.0.1:";
+        const std::size_t at = line.find(marker);
+        ASSERT_NE(at, std::string::npos) << line;
+        s_host = "127.0.0.1:" + std::to_string(std::stoi(line.substr(at + marker.size())));
+        s_caFile = certs + "/ca.pem";
+    }
+
+    static void CreateDemoVault(const std::string& vault) {
+        ASSERT_EQ(RunCommand({COFFERLY_SERVER_BINARY, "demo", "--db", vault}), 0);
+        ASSERT_EQ(RunCommand({COFFERLY_SERVER_BINARY, "add-user", "--db", vault, "--email",
+                              "off@example.com", "--password", "off-password", "--disabled"}),
+                  0);
+        ASSERT_EQ(RunCommand({COFFERLY_SERVER_BINARY, "add-user", "--db", vault, "--email", kCarol,
+                              "--password", kCarolPassword, "--permissions", "0,0,2,9"}),
+                  0);
+    }
+
+    static void CreateKeylessVault(const std::string& vault) {
+        ASSERT_EQ(RunCommand({COFFERLY_SERVER_BINARY, "init", "--db", vault, "--company-key", ""}),
+                  0);
+        ASSERT_EQ(RunCommand({COFFERLY_SERVER_BINARY, "add-user", "--db", vault, "--email", kDave,
+                              "--password", kDavePassword, "--permissions", "7,7,7,63"}),
+                  0);
+        ASSERT_EQ(
+            RunCommand({COFFERLY_SERVER_BINARY, "add-group", "--db", vault, "--company-key", "",
+                        "--name", "Plain", "--record-permission", "7", "--members", kDave}),
+            0);
+    }
+
+    static void StopServer() {
+        if (s_serverPid > 0) {
+            kill(s_serverPid, SIGTERM);
+            if (WaitBounded(s_serverPid, std::chrono::seconds(10)) == -1)
+                ADD_FAILURE() << "the server did not stop on SIGTERM";
+            s_serverPid = 0;
+        }
+        s_host.clear();
+        std::error_code ignored;
+        std::filesystem::remove_all(s_directory, ignored);
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(s_host.empty());
+        m_connector = std::make_shared<CDBConnector>();
+        ConnectionSettings settings;
+        settings.caFile = s_caFile;
+        m_connector->SetSettings(settings);
+        m_connector->SetServiceErrorHandler(
+            [this](std::uint16_t code) { m_notices.push_back(code); });
+    }
+
+    SignInFields Fields(const std::string& user, const std::string& password,
+                        const std::string& companyKey) const {
+        SignInFields fields;
+        fields.selfHostedHostName = s_host;
+        fields.userName = user;
+        fields.password = password;
+        fields.masterPassword = companyKey;
+        return fields;
+    }
+
+    // Signs in (as alice unless told otherwise); the vault object then works against the server.
+    void SignIn(const std::string& user = kUser, const std::string& password = kPassword,
+                const std::string& companyKey = kCompanyKey) {
+        CSignIn signIn(m_connector, CSignInStore(s_directory / "registry.ini"));
+        SignInFields fields = Fields(user, password, companyKey);
+        ASSERT_TRUE(CSignIn::PrepareFields(fields));
+        ASSERT_EQ(signIn.Attempt(fields), kStatusSuccess);
+        m_backend = std::make_shared<CServiceVaultBackend>(m_connector);
+        m_database = std::make_unique<CDatabaseObj>("cofferly-e2e-" + std::to_string(::getpid()),
+                                                    std::chrono::milliseconds(5000));
+        m_database->SetBackend(m_backend);
+    }
+
+    CRecord* FindRecordByField(const std::string& value) const {
+        for (CRecord* record : m_database->GetRecords()) {
+            if (record->GetField(0) == value)
+                return record;
+        }
+        return nullptr;
+    }
+
+    static inline std::filesystem::path s_directory;
+    static inline std::string s_host;
+    static inline std::string s_caFile;
+    static inline pid_t s_serverPid = 0;
+
+    std::shared_ptr<CDBConnector> m_connector;
+    std::shared_ptr<CServiceVaultBackend> m_backend;
+    std::unique_ptr<CDatabaseObj> m_database;
+    std::vector<std::uint16_t> m_notices;
+};
+
+} // namespace cofferly::e2e
