@@ -85,22 +85,6 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& code) {
     return length;
 }
 
-unsigned char LowerByte(unsigned char byte) {
-    if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7)) {
-        return static_cast<unsigned char>(byte + 0x20);
-    }
-    switch (byte) {
-    case 0x8A: // Š
-    case 0x8C: // Œ
-    case 0x8E: // Ž
-        return static_cast<unsigned char>(byte + 0x10);
-    case 0x9F: // Ÿ
-        return 0xFF;
-    default:
-        return byte;
-    }
-}
-
 } // namespace
 
 char32_t Cp1252ToCodePoint(unsigned char byte) {
@@ -140,7 +124,7 @@ std::string Utf8ToCp1252(std::string_view text) {
 std::string Cp1252ToLower(std::string_view text) {
     std::string out(text);
     for (char& byte : out) {
-        byte = static_cast<char>(LowerByte(static_cast<unsigned char>(byte)));
+        byte = static_cast<char>(Cp1252LowerByte(static_cast<unsigned char>(byte)));
     }
     return out;
 }

@@ -1,31 +1,13 @@
 #include "core/search/CSearchPattern.h"
 
 #include "core/model/CRecord.h"
+#include "core/platform/TextCodec.h"
 
 #include <cstring>
 
 namespace cofferly {
 
 namespace {
-
-// Windows-1252 lower-casing, as the ANSI code page does it: ASCII letters, the Latin-1 letters
-// 0xC0..0xDE apart from the multiplication sign, and the four code-page-only pairs.
-constexpr unsigned char LowerByte(unsigned char c) {
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<unsigned char>(c + 32);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-        return static_cast<unsigned char>(c + 32);
-    switch (c) {
-    case 0x8A: // S caron
-    case 0x8C: // OE
-    case 0x8E: // Z caron
-        return static_cast<unsigned char>(c + 0x10);
-    case 0x9F: // Y diaeresis
-        return 0xFF;
-    default:
-        return c;
-    }
-}
 
 struct FoldTables {
     std::array<unsigned char, 256> lower{};
@@ -36,7 +18,7 @@ struct FoldTables {
 constexpr FoldTables MakeFoldTables() {
     FoldTables tables;
     for (unsigned c = 0; c < 256; ++c) {
-        tables.lower[c] = LowerByte(static_cast<unsigned char>(c));
+        tables.lower[c] = Cp1252LowerByte(static_cast<unsigned char>(c));
         tables.partner[c] = static_cast<unsigned char>(c);
     }
     for (unsigned c = 0; c < 256; ++c) {
