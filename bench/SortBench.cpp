@@ -6,7 +6,7 @@
 #include "core/model/CRecord.h"
 #include "core/model/DateField.h"
 #include "core/prefs/CRecordComparer.h"
-#include "core/prefs/CShowColumns.h"
+#include "core/model/CShowColumns.h"
 #include "core/prefs/SortKey.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/CCategory.h"
+#include "core/model/CShowColumns.h"
 
 #include <string>
 #include <vector>
@@ -21,6 +22,14 @@ public:
     void SetDefaultFieldNames();
     // Takes the first ten names; missing ones become empty.
     void SetFieldNames(const std::vector<std::string>& names);
+
+    // The record list's columns while this type is shown: made from the defaults with the
+    // type and kept in memory only; the views that show no single type use the user's set.
+    CShowColumns& GetColumns() { return m_columns; }
+    const CShowColumns& GetColumns() const { return m_columns; }
+
+private:
+    CShowColumns m_columns;
 };
 
 } // namespace cofferly

@@ -2,7 +2,7 @@
 
 #include "core/model/CUID.h"
 #include "core/password/PasswordPolicy.h"
-#include "core/prefs/CShowColumns.h"
+#include "core/model/CShowColumns.h"
 #include "core/prefs/FontDescription.h"
 #include "core/service/CDBConnector.h"
 

@@ -4,7 +4,7 @@
 #include "core/model/CRecord.h"
 #include "core/model/CTypesList.h"
 #include "core/prefs/CCellComparer.h"
-#include "core/prefs/CShowColumns.h"
+#include "core/model/CShowColumns.h"
 #include "core/prefs/SortKey.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "core/prefs/CShowColumns.h"
+#include "core/model/CShowColumns.h"
 
 #include <algorithm>
 #include <charconv>
