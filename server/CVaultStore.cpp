@@ -326,10 +326,11 @@ CVaultStore::Result CVaultStore::UpdateType(const TypeRow& type) {
     return m_db.Changes() == 1 ? Result::Ok : Result::NotFound;
 }
 
-CVaultStore::Result CVaultStore::DeleteType(std::string_view uid) {
+// Deletes the one row the key names; the cascades take everything that refers to it.
+CVaultStore::Result CVaultStore::DeleteOne(const char* sql, std::string_view key) {
     CSqlTransaction transaction(m_db);
-    CSqlStatement statement(m_db, "DELETE FROM TYPETABLE WHERE UID = ?");
-    statement.BindText(1, uid);
+    CSqlStatement statement(m_db, sql);
+    statement.BindText(1, key);
     if (!transaction.IsActive() || !statement.Run()) {
         return Result::Error;
     }
@@ -337,6 +338,10 @@ CVaultStore::Result CVaultStore::DeleteType(std::string_view uid) {
         return Result::NotFound;
     }
     return transaction.Commit() ? Result::Ok : Result::Error;
+}
+
+CVaultStore::Result CVaultStore::DeleteType(std::string_view uid) {
+    return DeleteOne("DELETE FROM TYPETABLE WHERE UID = ?", uid);
 }
 
 std::vector<TypeRow> CVaultStore::ListTypes() {
@@ -423,16 +428,7 @@ CVaultStore::Result CVaultStore::UpdateGroup(const GroupRow& group) {
 }
 
 CVaultStore::Result CVaultStore::DeleteGroup(std::string_view uid) {
-    CSqlTransaction transaction(m_db);
-    CSqlStatement statement(m_db, "DELETE FROM GROUPTABLE WHERE UID = ?");
-    statement.BindText(1, uid);
-    if (!transaction.IsActive() || !statement.Run()) {
-        return Result::Error;
-    }
-    if (m_db.Changes() != 1) {
-        return Result::NotFound;
-    }
-    return transaction.Commit() ? Result::Ok : Result::Error;
+    return DeleteOne("DELETE FROM GROUPTABLE WHERE UID = ?", uid);
 }
 
 std::optional<GroupRow> CVaultStore::FindGroup(std::string_view uid) {
@@ -568,16 +564,7 @@ CVaultStore::Result CVaultStore::UpdateRecord(const RecordRow& record) {
 }
 
 CVaultStore::Result CVaultStore::DeleteRecord(std::string_view recordId) {
-    CSqlTransaction transaction(m_db);
-    CSqlStatement statement(m_db, "DELETE FROM RECORDTABLE WHERE RECORDID = ?");
-    statement.BindText(1, recordId);
-    if (!transaction.IsActive() || !statement.Run()) {
-        return Result::Error;
-    }
-    if (m_db.Changes() != 1) {
-        return Result::NotFound;
-    }
-    return transaction.Commit() ? Result::Ok : Result::Error;
+    return DeleteOne("DELETE FROM RECORDTABLE WHERE RECORDID = ?", recordId);
 }
 
 std::optional<RecordRow> CVaultStore::FindRecord(std::string_view recordId) {

@@ -88,6 +88,7 @@ public:
     std::string NewItemId();
 
 private:
+    Result DeleteOne(const char* sql, std::string_view key);
     bool CreateSchema();
     bool IdInUse(std::string_view id);
     bool WriteMembership(const GroupRow& group);
