@@ -32,10 +32,10 @@ function(cofferly_core_library folder)
   endif()
 endfunction()
 
-# cofferly_test_folder(<folder under tests/> LABEL <label> LIBS targets...)
+# cofferly_test_folder(<folder under tests/> LABEL <label> LIBS targets... [ENV VAR=value...])
 # Builds tests/<folder>/*.cpp into one GoogleTest executable registered with CTest.
 function(cofferly_test_folder folder)
-  cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "LIBS;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -48,5 +48,6 @@ function(cofferly_test_folder folder)
   target_compile_definitions(${name} PRIVATE
     COFFERLY_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     COFFERLY_REFERENCE_DIR="${PROJECT_SOURCE_DIR}/../shared/reference")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL}
+                       ENVIRONMENT "${ARG_ENV}" TIMEOUT 300)
 endfunction()

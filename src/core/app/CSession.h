@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/model/CCustomIconRes.h"
+#include "core/model/CDatabaseObj.h"
+#include "core/model/CUserList.h"
+
+#include <memory>
+#include <string>
+
+namespace cofferly {
+
+class CAppPrefMgr;
+class CDBConnector;
+class CUserItem;
+
+// The signed-in client without its windows: the company's users, the signed-in user, the vault in
+// memory and the custom icons, with the start-up and reload steps that fill them.
+//
+// Threads: the GUI thread reads the vault, the users and the icons only while no worker owns
+// them. A worker (reload, import, delete, backup) is started only after the views were told to
+// drop everything they hold (their models reset and read nothing) and the views read again only
+// after the worker has finished and they were refreshed.
+class CSession {
+public:
+    CSession(std::shared_ptr<CDBConnector> connector, std::shared_ptr<CAppPrefMgr> prefs);
+    ~CSession();
+    CSession(const CSession&) = delete;
+    CSession& operator=(const CSession&) = delete;
+
+    // What a start-up or reload step ended with: status 0 carries on; anything else ends the
+    // program after the message is shown with the given icon.
+    struct Result {
+        int status = 0;
+        std::string message;
+        bool errorIcon = false;
+    };
+
+    // The steps after a successful sign-in: the user list, the user with that e-mail (letter
+    // case ignored), the disabled check, the typed password, the vault, the preferences and the
+    // custom icons.
+    Result Start(const std::string& email, const std::string& password);
+    // The reload of a worker: the users again, the signed-in user by id, the connection's
+    // password, the custom icons and the vault.
+    Result Reload();
+    // Forgets the decrypted vault (a lock): records, types and groups are wiped and freed.
+    void ClearVault();
+
+    CDatabaseObj& Database() { return m_database; }
+    CUserList& Users() { return m_users; }
+    // Null until start-up found the signed-in user.
+    CUserItem* CurrentUser() const { return m_currentUser; }
+    CCustomIconResList& CustomIcons() { return m_customIcons; }
+    const std::shared_ptr<CAppPrefMgr>& Prefs() const { return m_prefs; }
+    const std::shared_ptr<CDBConnector>& Connector() const { return m_connector; }
+
+private:
+    std::shared_ptr<CDBConnector> m_connector;
+    std::shared_ptr<CAppPrefMgr> m_prefs;
+    CUserList m_users;
+    CUserItem* m_currentUser = nullptr;
+    CDatabaseObj m_database;
+    CCustomIconResList m_customIcons;
+};
+
+} // namespace cofferly

@@ -1,0 +1,1 @@
+# Pictures embedded in cofferly_gui.
