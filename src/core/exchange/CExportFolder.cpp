@@ -5,6 +5,7 @@
 #include "core/exchange/FileCipher.h"
 #include "core/model/CRecord.h"
 #include "core/model/CUID.h"
+#include "core/platform/XdgPaths.h"
 
 #include <fstream>
 #include <iterator>
@@ -43,11 +44,17 @@ CExportFolder::CExportFolder(fs::path folder) : m_folder(std::move(folder)) {
 }
 
 fs::path CExportFolder::DefaultTempFolder() {
+    const fs::path runtime = RuntimeDir();
+    return runtime.empty() ? fs::path() : runtime / "Cofferly";
+}
+
+bool CExportFolder::PrepareTempFolder(const fs::path& folder) {
+    if (folder.empty())
+        return false;
     std::error_code error;
-    fs::path base = fs::temp_directory_path(error);
-    if (error)
-        base = "/tmp";
-    return base / "Cofferly";
+    if (folder.has_parent_path())
+        fs::create_directories(folder.parent_path(), error);
+    return EnsurePrivateDirectory(folder);
 }
 
 fs::path CExportFolder::ExchangeFileOf(const fs::path& folder) {
@@ -68,9 +75,8 @@ bool CExportFolder::CopyAttachments(const std::vector<const CRecord*>& records,
                                     IAttachmentStore& store, const fs::path& tempFolder) const {
     std::error_code error;
     fs::create_directories(GetFilesFolder(), error);
-    if (error)
+    if (error || !PrepareTempFolder(tempFolder))
         return false;
-    fs::create_directories(tempFolder, error);
     for (const CRecord* record : records) {
         if (record == nullptr || !record->HasAttachment() || record->GetAttachmentKey().empty())
             continue;
@@ -102,8 +108,8 @@ bool CExportFolder::AttachImported(CRecord& record, const ExchangeLine& line,
         return false;
     const fs::path source =
         exchangeFile.parent_path() / kFilesFolder / (line.attachmentID + kAttachmentExtension);
-    std::error_code error;
-    fs::create_directories(tempFolder, error);
+    if (!PrepareTempFolder(tempFolder))
+        return false;
     const fs::path temp = tempFolder / TempFileName(line.attachmentName, line.attachmentID);
     FileCipher cipher(line.attachmentKey, source);
     std::string contents;

@@ -20,8 +20,11 @@ public:
     // folder is P/N.cvx; a trailing separator is allowed.
     explicit CExportFolder(std::filesystem::path folder);
 
-    // The system temporary folder followed by "Cofferly".
+    // "Cofferly" in the user's private runtime folder; empty when there is none. Decrypted
+    // attachments pass through it, so it must never be a shared, pre-creatable path.
     static std::filesystem::path DefaultTempFolder();
+    // Makes the folder exist with mode 0700, owned by this user and not a symbolic link.
+    static bool PrepareTempFolder(const std::filesystem::path& folder);
 
     // The exchange file inside a cvx folder: the folder joined with its own last name.
     static std::filesystem::path ExchangeFileOf(const std::filesystem::path& folder);

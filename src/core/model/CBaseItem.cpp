@@ -1,5 +1,6 @@
 #include "core/model/CBaseItem.h"
 
+#include "core/crypto/SecureWipe.h"
 #include "core/resources/StringTable.h"
 
 #include <algorithm>
@@ -69,6 +70,8 @@ const std::string& CBaseItem::GetField(std::size_t index) const {
 bool CBaseItem::SetField(std::size_t index, std::string text) {
     if (index >= kFieldCount)
         return false;
+    // Record values are secrets; wipe the old text so a reallocation cannot leave it behind.
+    SecureWipe(m_fields[index]);
     m_fields[index] = std::move(text);
     return true;
 }

@@ -17,6 +17,12 @@ namespace cofferly {
 // The vault in memory: the types, records and groups of the signed-in company. Loads them in a
 // fixed order under the named vault mutex and is the one place through which items reach the
 // server.
+//
+// Threads: the object has no lock of its own. At any moment either the GUI thread or one worker
+// (reload, import, record deletion, backup) owns it. Before a worker starts, the windows drop
+// every pointer into the lists (their models are reset and read nothing); they read again only
+// after the worker has finished and handed the vault back, and then rebuild from the lists.
+// Short workers that only report to the server (the viewed report) copy what they need first.
 class CDatabaseObj {
 public:
     static constexpr const char* kMutexName = "CofferlyDatabaseMutex";

@@ -1,5 +1,6 @@
 #include "core/model/CRecord.h"
 
+#include "core/crypto/SecureWipe.h"
 #include "core/model/CTypeItem.h"
 
 #include <algorithm>
@@ -7,6 +8,18 @@
 namespace cofferly {
 
 CRecord::CRecord() : m_key(CUID::Generate()) {}
+
+CRecord::~CRecord() {
+    for (std::string& field : m_fields)
+        SecureWipe(field);
+    SecureWipe(m_note);
+    SecureWipe(m_attachmentKey);
+}
+
+void CRecord::SetNote(std::string note) {
+    SecureWipe(m_note);
+    m_note = std::move(note);
+}
 
 void CRecord::CopyFrom(const CBaseItem& other) {
     CBaseItem::CopyFrom(other);

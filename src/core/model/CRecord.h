@@ -20,6 +20,9 @@ public:
     CRecord();
     CRecord(const CRecord&) = default;
     CRecord& operator=(const CRecord&) = default;
+    // Values, the note and the attachment key are decrypted secrets: zeroed before the memory
+    // goes back to the heap.
+    ~CRecord() override;
 
     int GetKind() const override { return kKindRecord; }
     CUID GetKey() const override { return m_key; }
@@ -34,7 +37,7 @@ public:
     CUID GetTypeID() const { return m_id; }
     void SetKey(const CUID& key) { m_key = key; }
 
-    void SetNote(std::string note) { m_note = std::move(note); }
+    void SetNote(std::string note);
     CUID GetGroupID() const { return m_groupID; }
     void SetGroupID(const CUID& id) { m_groupID = id; }
 

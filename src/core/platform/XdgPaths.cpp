@@ -49,6 +49,13 @@ std::filesystem::path FromEnvironmentOrHome(const char* name, const char* relati
     return home / relative;
 }
 
+bool IsPrivateDirectory(const std::filesystem::path& directory) {
+    struct stat status {};
+    return stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == getuid() && (status.st_mode & 0077) == 0 &&
+           access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
 } // namespace
 
 std::filesystem::path ConfigHome() {
@@ -60,8 +67,10 @@ std::filesystem::path DataHome() {
 }
 
 std::filesystem::path RuntimeDir() {
+    // Under sudo, ssh or in containers the variable often names a folder that does not exist or
+    // belongs to another user; locks and sockets placed there would fail or be shared.
     std::filesystem::path fromEnvironment = AbsoluteFromEnvironment("XDG_RUNTIME_DIR");
-    if (!fromEnvironment.empty()) {
+    if (!fromEnvironment.empty() && IsPrivateDirectory(fromEnvironment)) {
         return fromEnvironment;
     }
     std::filesystem::path fallback =

@@ -12,8 +12,9 @@ std::filesystem::path ConfigHome();
 // has no home directory.
 std::filesystem::path DataHome();
 
-// $XDG_RUNTIME_DIR when it is an absolute path, else /tmp/cofferly-<uid>, created
-// private to the user. Empty when no private directory can be had.
+// $XDG_RUNTIME_DIR when it names an existing directory of this user that no one else may
+// enter, else /tmp/cofferly-<uid>, created private to the user. Empty when no private
+// directory can be had.
 std::filesystem::path RuntimeDir();
 
 // Makes `directory` exist as a real directory owned by this user and readable by no one

@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -471,6 +472,25 @@ TEST_F(ExchangeEngineTest, AttachmentIdOutsideTheFolderIsRefused) {
     EXPECT_FALSE(record.HasAttachment());
     EXPECT_EQ(CExportFolder::TempFileName("..", "ID"), "ID.tmp");
     EXPECT_EQ(CExportFolder::TempFileName("dir\\name.doc", "ID"), "name.doc");
+}
+
+// Decrypted attachments pass through the temporary folder: it lives in the user's runtime
+// folder, and a planted link or a folder others may read is never used.
+TEST_F(ExchangeEngineTest, TemporaryFolderIsPrivate) {
+    const fs::path byDefault = CExportFolder::DefaultTempFolder();
+    ASSERT_FALSE(byDefault.empty());
+    EXPECT_NE(byDefault.parent_path(), fs::path("/tmp"));
+
+    const fs::path fresh = m_dir / "deep" / "tmp";
+    ASSERT_TRUE(CExportFolder::PrepareTempFolder(fresh));
+    struct stat status {};
+    ASSERT_EQ(lstat(fresh.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+    fs::create_directories(m_dir / "elsewhere");
+    fs::create_directory_symlink(m_dir / "elsewhere", m_dir / "planted");
+    EXPECT_FALSE(CExportFolder::PrepareTempFolder(m_dir / "planted"));
+    EXPECT_FALSE(CExportFolder::PrepareTempFolder(fs::path()));
 }
 
 TEST_F(ExchangeEngineTest, BackupBeforeDeleteDeletesOnlyAfterASuccessfulBackup) {

@@ -17,6 +17,7 @@ namespace cofferly {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ScopedEnv;
 using testing::ScopedTempDir;
 
 class CNamedMutexTest : public ::testing::Test {
@@ -52,6 +53,16 @@ TEST_F(CNamedMutexTest, SecondTakerTimesOutWhileHeldAndSucceedsAfterRelease) {
     first.Unlock();
     EXPECT_TRUE(FileLockIsFree(first.LockFile()));
     EXPECT_TRUE(second.Lock(0ms));
+}
+
+// The vault load takes this mutex; a stale runtime folder from sudo or ssh must not make every
+// load fail.
+TEST_F(CNamedMutexTest, DefaultFolderWorksWhenTheRuntimeFolderIsMissing) {
+    ScopedEnv runtime("XDG_RUNTIME_DIR", (m_temp.Path() / "gone").c_str());
+    CNamedMutex mutex("CofferlyTestMutexWithoutRuntimeDir");
+    ASSERT_TRUE(mutex.Lock(0ms));
+    EXPECT_TRUE(std::filesystem::exists(mutex.LockFile()));
+    mutex.Unlock();
 }
 
 TEST_F(CNamedMutexTest, DestructionReleasesAndAWaitingThreadGetsIt) {

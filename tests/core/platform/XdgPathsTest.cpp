@@ -50,16 +50,35 @@ TEST(XdgPathsTest, BaseDirectoriesFollowTheEnvironmentWhenAbsolute) {
     }
 }
 
-TEST(XdgPathsTest, RuntimeDirFallsBackToAPrivateDirectoryInTmp) {
-    {
-        ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/4242");
-        EXPECT_EQ(RuntimeDir(), "/run/user/4242");
+TEST(XdgPathsTest, RuntimeDirIsTheUsersOwnPrivateFolderOrAFallbackInTmp) {
+    ScopedTempDir temp;
+    ASSERT_FALSE(temp.Path().empty());
+    const auto own = temp.Path() / "own";
+    ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+    const auto shared = temp.Path() / "shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0755), 0);
+    const std::filesystem::path fallback = "/tmp/cofferly-" + std::to_string(getuid());
+
+    struct Case {
+        const char* value;
+        std::filesystem::path expected;
+    };
+    const std::string ownText = own.string();
+    const std::string sharedText = shared.string();
+    const std::string missingText = (temp.Path() / "missing").string();
+    const Case cases[] = {
+        {ownText.c_str(), own},         {nullptr, fallback},
+        {"relative/run", fallback},     {missingText.c_str(), fallback},
+        {sharedText.c_str(), fallback},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", c.value);
+        EXPECT_EQ(RuntimeDir(), c.expected) << (c.value ? c.value : "(unset)");
     }
-    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
-    const std::filesystem::path expected = "/tmp/cofferly-" + std::to_string(getuid());
-    EXPECT_EQ(RuntimeDir(), expected);
-    EXPECT_TRUE(std::filesystem::is_directory(expected));
-    EXPECT_EQ(ModeOf(expected), 0700u);
+    EXPECT_TRUE(std::filesystem::is_directory(fallback));
+    EXPECT_EQ(ModeOf(fallback), 0700u);
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "missing"));
 }
 
 TEST(XdgPathsTest, PrivateDirectoryIsCreatedOrTightenedButNeverFollowed) {
