@@ -44,9 +44,12 @@ std::vector<std::string> TableCells(const std::string& line) {
     return cells;
 }
 
+// The standard's tables, copied into the test data.
+const std::string kReferenceFile = std::string(COFFERLY_TEST_DATA) + "/password/fips181.md";
+
 ReferenceTables LoadReference() {
     ReferenceTables tables;
-    std::ifstream in(std::string(COFFERLY_REFERENCE_DIR) + "/fips181.md");
+    std::ifstream in(kReferenceFile);
     std::string line;
     enum { None, Units, Grid, Weights } section = None;
     while (std::getline(in, line)) {
@@ -92,6 +95,18 @@ protected:
     static void TearDownTestSuite() {
         delete s_reference;
         s_reference = nullptr;
+    }
+
+    // Every check indexes the tables by unit, so a missing or cut fixture fails here instead.
+    void SetUp() override {
+        const ReferenceTables& ref = Ref();
+        ASSERT_FALSE(ref.units.empty()) << "no unit table in " << kReferenceFile;
+        ASSERT_EQ(ref.unitFlags.size(), ref.units.size()) << kReferenceFile;
+        ASSERT_EQ(ref.digrams.size(), ref.units.size()) << "digram rows in " << kReferenceFile;
+        for (const auto& row : ref.digrams) {
+            ASSERT_EQ(row.size(), ref.units.size()) << "digram columns in " << kReferenceFile;
+        }
+        ASSERT_FALSE(ref.weights.empty()) << "no weight table in " << kReferenceFile;
     }
 
     static const ReferenceTables& Ref() { return *s_reference; }
