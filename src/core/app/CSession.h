@@ -23,24 +23,38 @@ class CUserItem;
 class CSession {
 public:
     CSession(std::shared_ptr<CDBConnector> connector, std::shared_ptr<CAppPrefMgr> prefs);
+    // Another vault mutex, for tests that must not share the application's.
+    CSession(std::shared_ptr<CDBConnector> connector, std::shared_ptr<CAppPrefMgr> prefs,
+             std::string vaultMutexName);
     ~CSession();
     CSession(const CSession&) = delete;
     CSession& operator=(const CSession&) = delete;
 
-    // What a start-up or reload step ended with: status 0 carries on; anything else ends the
-    // program after the message is shown with the given icon.
+    // What a start-up or reload step ended with: status 0 carries on (after the message, when
+    // there is one); anything else ends the program after the message is shown with the given
+    // icon.
     struct Result {
         int status = 0;
         std::string message;
         bool errorIcon = false;
     };
 
+    static constexpr const char* kUnexpectedError =
+        "Unexpected error. Please contact administrator.";
+    static constexpr const char* kAccountDisabled =
+        "Your account has been disabled. Please contact administrator.";
+    static constexpr const char* kUnableToLoad =
+        "Unable to load database. Please contact administrator.";
+    static constexpr const char* kUserGone =
+        "Cannot connect to database. So please quit it and try to connect again.";
+
     // The steps after a successful sign-in: the user list, the user with that e-mail (letter
     // case ignored), the disabled check, the typed password, the vault, the preferences and the
     // custom icons.
     Result Start(const std::string& email, const std::string& password);
     // The reload of a worker: the users again, the signed-in user by id, the connection's
-    // password, the custom icons and the vault.
+    // password, the custom icons and the vault. A vault that fails to load leaves the lists as
+    // the load left them and carries on with kUnableToLoad as a message.
     Result Reload();
     // Forgets the decrypted vault (a lock): records, types and groups are wiped and freed.
     void ClearVault();
@@ -54,6 +68,10 @@ public:
     const std::shared_ptr<CDBConnector>& Connector() const { return m_connector; }
 
 private:
+    // The steps Start and Reload share after the user is known.
+    void TakeCurrentUser(CUserItem* user, const std::string& password);
+    void LoadCustomIcons();
+
     std::shared_ptr<CDBConnector> m_connector;
     std::shared_ptr<CAppPrefMgr> m_prefs;
     CUserList m_users;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/CUID.h"
+#include "core/platform/IPrompt.h"
 
 #include <string>
 #include <vector>
@@ -40,8 +41,6 @@ inline constexpr unsigned kApplicationTitle = 7101;
 inline constexpr unsigned kBackupDone = 7106;
 inline constexpr unsigned kConfirmRestore = 7107;
 } // namespace exchange_msg
-
-enum class MessageIcon { None, Exclamation, Question, Information };
 
 // What the engines need from the user interface: message boxes, the import password prompt and
 // the progress window. Called from the thread that started the operation, except the progress
