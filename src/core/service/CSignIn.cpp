@@ -21,6 +21,11 @@ void Trim(std::string& text) {
 
 } // namespace
 
+std::string CSignIn::AuthorityFile(const SignInFields& fields) const {
+    // A file set on the connection beforehand (a tool's option) holds when the dialog names none.
+    return fields.caFile.empty() ? m_connector->GetSettings().caFile : fields.caFile;
+}
+
 CSignIn::CSignIn(std::shared_ptr<CDBConnector> connector, CSignInStore store)
     : m_connector(std::move(connector)), m_store(std::move(store)) {}
 
@@ -29,7 +34,7 @@ SignInFields CSignIn::OpenFields() {
     if (m_store.Load(fields)) {
         ConnectionSettings settings;
         settings.selfHostedHostName = fields.selfHostedHostName;
-        settings.caFile = m_connector->GetSettings().caFile;
+        settings.caFile = AuthorityFile(fields);
         m_connector->SetSettings(std::move(settings));
     }
     if (fields.hostName.empty())
@@ -57,8 +62,7 @@ int CSignIn::Attempt(const SignInFields& fields) {
     settings.password = fields.password;
     settings.masterPassword = fields.masterPassword;
     settings.port = fields.port;
-    // The trusted authorities are the connection's own, not a dialog field.
-    settings.caFile = m_connector->GetSettings().caFile;
+    settings.caFile = AuthorityFile(fields);
     m_connector->SetSettings(std::move(settings));
 
     const int status = m_connector->LoginAuth();

@@ -44,6 +44,8 @@ public:
     std::string ResetPasswordUrl() const;
 
 private:
+    std::string AuthorityFile(const SignInFields& fields) const;
+
     std::shared_ptr<CDBConnector> m_connector;
     CSignInStore m_store;
 };

@@ -50,6 +50,9 @@ bool CSignInStore::Load(SignInFields& fields) const {
     text.clear();
     if (key->ReadString(kPortNumber, text) && !text.empty())
         ParsePort(text, fields.port);
+    text.clear();
+    if (key->ReadString(kCaFile, text) && !text.empty())
+        fields.caFile = text;
 
     std::string stored;
     if (key->ReadBinary(kMasterPassword, stored) && !stored.empty() && stored[0] != '\0' &&
@@ -73,6 +76,7 @@ bool CSignInStore::Save(const SignInFields& fields) const {
     ok = key->WriteString(kHostNameSelfHosted, fields.selfHostedHostName) && ok;
     ok = key->WriteString(kUserName, fields.userName) && ok;
     ok = key->WriteString(kPortNumber, std::to_string(fields.port)) && ok;
+    ok = key->WriteString(kCaFile, fields.caFile) && ok;
     if (fields.masterPassword.empty()) {
         // Absent already is as good as deleted.
         key->DeleteValue(kMasterPassword);

@@ -16,11 +16,14 @@ struct SignInFields {
     std::string password;
     std::string masterPassword;
     int port = kDefaultConnectionPort;
+    // A PEM file of the authorities a self-hosted server's certificate comes from; empty: the
+    // system's authorities.
+    std::string caFile;
 };
 
-// The sign-in values remembered in the user's settings store: the hosts, the user name, the port
-// and the company key, the last encrypted with the service key of the self-hosted host name
-// stored with it.
+// The sign-in values remembered in the user's settings store: the hosts, the user name, the port,
+// the authority file and the company key, the last encrypted with the service key of the
+// self-hosted host name stored with it.
 class CSignInStore {
 public:
     static constexpr const char* kKeyPath = "software\\brindlecot\\Cofferly Teams Edition\\";
@@ -29,6 +32,7 @@ public:
     static constexpr const char* kUserName = "Username";
     static constexpr const char* kPortNumber = "PortNumber";
     static constexpr const char* kMasterPassword = "Master Password";
+    static constexpr const char* kCaFile = "CertificateAuthorityFile";
     // The stored company key is read into an area of this size; a longer value is not ours.
     static constexpr std::size_t kMaxStoredKeyBytes = 4096;
 

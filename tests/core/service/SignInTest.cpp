@@ -140,6 +140,25 @@ TEST_F(SignInServerTest, UnreachableServerGives2013) {
     EXPECT_EQ(CSignIn::StatusMessage(kStatusServerNotReachable), "Cannot connect to database.");
 }
 
+TEST_F(SignInServerTest, AuthorityFileOfTheFieldsIsUsedAndRemembered) {
+    // Without the file the server's private authority is unknown and the attempt fails.
+    ConnectionSettings bare = m_connector->GetSettings();
+    bare.caFile.clear();
+    m_connector->SetSettings(bare);
+    CSignIn signIn(m_connector, CSignInStore(m_storeFile));
+    Answer("loginauth.php", "{\"auth\":\"1\"}");
+    EXPECT_EQ(signIn.Attempt(ServerFields()), kStatusServerNotReachable);
+
+    SignInFields fields = ServerFields();
+    fields.caFile = s_caFile.string();
+    EXPECT_EQ(signIn.Attempt(fields), kStatusSuccess);
+
+    m_connector->SetSettings(bare);
+    const SignInFields stored = CSignIn(m_connector, CSignInStore(m_storeFile)).OpenFields();
+    EXPECT_EQ(stored.caFile, s_caFile.string());
+    EXPECT_EQ(m_connector->GetSettings().caFile, s_caFile.string());
+}
+
 TEST_F(SignInServerTest, StoredKeyFollowsTheSelfHostedServiceKey) {
     CSignInStore store(m_storeFile);
     SignInFields fields = ServerFields();
