@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/view/CDetailPaneContent.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace cofferly {
+
+class CCustomIconResList;
+
+// The detail pane beside the record list: the selected record's icon and field 1, its group,
+// its non-empty fields, attachment and note, drawn on a solid background inside a one-pixel
+// grey frame. Keeps copies of the texts it shows, never the record.
+class CCofferlyDetailView : public QWidget {
+    Q_OBJECT
+public:
+    // The icons must outlive the pane.
+    explicit CCofferlyDetailView(const CCustomIconResList& customIcons, QWidget* parent = nullptr);
+
+    void ShowContent(CDetailPaneContent content);
+    void Clear();
+    // What the pane shows now; nothing when it is clear.
+    const std::optional<CDetailPaneContent>& Content() const { return m_content; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const CCustomIconResList& m_customIcons;
+    std::optional<CDetailPaneContent> m_content;
+};
+
+} // namespace cofferly
