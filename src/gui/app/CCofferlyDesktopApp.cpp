@@ -1,0 +1,129 @@
+#include "gui/app/CCofferlyDesktopApp.h"
+
+#include "core/app/CSession.h"
+#include "core/app/CWindowPlacement.h"
+#include "core/platform/CProcessRandom.h"
+#include "core/platform/TickCount.h"
+#include "core/platform/XdgPaths.h"
+#include "core/prefs/CAppPrefMgr.h"
+#include "core/service/CDBConnector.h"
+#include "gui/app/CBasicProgressBar.h"
+#include "gui/app/CMainFrame.h"
+#include "gui/app/COneInstance.h"
+#include "gui/dialogs/CDBConnectionDlg.h"
+#include "gui/platform/CQtPrompt.h"
+
+#include <QApplication>
+
+#include <unistd.h>
+
+namespace cofferly {
+
+namespace {
+
+constexpr int kStartFailed = 1;
+
+std::filesystem::path MakeTempFolder() {
+    const std::filesystem::path runtime = RuntimeDir();
+    if (runtime.empty())
+        return {};
+    const std::filesystem::path folder = runtime / ("cofferly-tmp-" + std::to_string(::getpid()));
+    return EnsurePrivateDirectory(folder) ? folder : std::filesystem::path();
+}
+
+} // namespace
+
+CCofferlyDesktopApp::CCofferlyDesktopApp() = default;
+
+CCofferlyDesktopApp::~CCofferlyDesktopApp() {
+    m_frame.reset();
+    m_session.reset();
+    if (!m_tempFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_tempFolder, ignored);
+    }
+}
+
+bool CCofferlyDesktopApp::InitInstance(const QStringList& arguments) {
+    // The settings store is the user's CRegistry file under these names.
+    QCoreApplication::setOrganizationName("Brindlecot");
+    QCoreApplication::setApplicationName("Cofferly Teams Edition");
+    CProcessRandom::Seed(GetTickCount());
+
+    m_commandLine = arguments.join(' ');
+    m_instance = std::make_unique<COneInstance>();
+    if (m_instance->ActivateOtherInstance(m_commandLine)) {
+        m_exitCode = 0;
+        return false;
+    }
+    connect(m_instance.get(), &COneInstance::ActivateRequested, this,
+            &CCofferlyDesktopApp::OnActivateRequested);
+    connect(m_instance.get(), &COneInstance::CommandLineReceived, this,
+            &CCofferlyDesktopApp::OnCommandLine);
+
+    m_locale = CaptureLocale();
+    m_tempFolder = MakeTempFolder();
+
+    m_connector = CDBConnector::Instance();
+    m_prefs = CAppPrefMgr::Instance();
+    std::string email;
+    std::string password;
+    {
+        CDBConnectionDlg signIn(m_connector);
+        if (signIn.exec() != QDialog::Accepted) {
+            m_exitCode = 0;
+            return false;
+        }
+        email = signIn.GetEmail();
+        password = signIn.GetPassword();
+    }
+
+    m_session = std::make_unique<CSession>(m_connector, m_prefs);
+    CSession::Result result;
+    CBasicProgressBar::Run(BusyMode::LoadDatabase,
+                           [&] { result = m_session->Start(email, password); });
+    if (result.status != 0) {
+        AppPrompt().ShowMessage(result.message,
+                                result.errorIcon ? MessageIcon::Error : MessageIcon::Information);
+        m_exitCode = kStartFailed;
+        return false;
+    }
+
+    m_frame = std::make_unique<CMainFrame>(*m_session);
+    const bool relaunched =
+        m_commandLine == QString::fromUtf8(CWindowPlacement::kRelaunchArgument.data(),
+                                           CWindowPlacement::kRelaunchArgument.size());
+    m_frame->RestorePlacement(m_prefs->GetWindowPosText(), relaunched);
+    if (!m_commandLine.isEmpty() && !relaunched)
+        m_frame->OpenCommandLine(m_commandLine);
+    if (!m_pendingCommandLine.isEmpty())
+        m_frame->OpenCommandLine(m_pendingCommandLine);
+    return true;
+}
+
+int CCofferlyDesktopApp::Run(const QStringList& arguments) {
+    if (!InitInstance(arguments))
+        return m_exitCode;
+    return QApplication::exec();
+}
+
+void CCofferlyDesktopApp::OnActivateRequested() {
+    if (m_frame) {
+        m_frame->Activate();
+        return;
+    }
+    // Still signing in: the dialog on top comes to the front.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+void CCofferlyDesktopApp::OnCommandLine(const QString& commandLine) {
+    if (m_frame)
+        m_frame->OpenCommandLine(commandLine);
+    else
+        m_pendingCommandLine = commandLine;
+}
+
+} // namespace cofferly
