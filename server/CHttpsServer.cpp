@@ -74,7 +74,8 @@ bool CHttpsServer::Bind(const std::string& certFile, const std::string& keyFile,
                                                                    httplib::Response& response) {
         const CVaultService::Reply reply =
             m_service.Handle(request.matches[1].str(),
-                             request.get_header_value(kRawContentTypeHeader), request.body);
+                             request.get_header_value(kRawContentTypeHeader), request.body,
+                             request.remote_addr);
         response.status = reply.httpStatus;
         response.set_content(reply.body, kReplyContentType);
     });

@@ -3,9 +3,12 @@
 #include "server/CCompanyAdmin.h"
 #include "server/CJsonValue.h"
 #include "server/CRequestParams.h"
+#include "server/CSignInThrottle.h"
 #include "server/CVaultStore.h"
+#include "server/SecretHash.h"
 
 #include <chrono>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -49,15 +52,25 @@ public:
     static constexpr std::size_t kMaxIconBytes = 1048576;
     static constexpr std::size_t kMaxIdsPerList = 4096;
 
+    // At most this many password hashes run at once; further sign-ins wait.
+    static constexpr int kHashSlots = 2;
+
     CVaultService(CVaultStore& store, HashStrength strength);
 
-    Reply Handle(std::string_view endpoint, std::string_view contentType, std::string_view body);
+    // peer is the client's address, which the sign-in throttle counts by.
+    Reply Handle(std::string_view endpoint, std::string_view contentType, std::string_view body,
+                 std::string_view peer);
+
+    // The bound on concurrent password hashes, shared by every request.
+    CHashSlots& HashSlots() { return m_hashSlots; }
 
     // Every endpoint name the service answers.
     static std::vector<std::string_view> Endpoints();
 
 private:
     struct Session {
+        // Held while a handler runs: the store is not thread-safe.
+        std::unique_lock<std::mutex> storeLock;
         UserRow user;
         std::string companyKey;
         std::string serviceKeyText;
@@ -72,16 +85,17 @@ private:
     };
     static const Endpoint kEndpoints[];
 
-    int Authenticate(const CRequestParams& params, Session& session);
-    bool VerifyCached(const UserRow& user, std::string_view password, std::string_view companyKey,
-                      const std::string& companyHash);
+    // Runs without the store lock except for its reads, so password hashing
+    // never holds up other members' requests.
+    int Authenticate(const CRequestParams& params, std::string_view peer, Session& session);
+    std::string Digest(std::initializer_list<std::string_view> parts) const;
+    bool CompanyKeyMatches(std::string_view companyKey, const std::string& companyHash);
+    void SpendOneHash(std::string_view secret);
 
     // Protected values arrive as "0x" + hexadecimal cipher bytes in an encrypted
     // vault and as plain text otherwise; replies carry Base64 or the plain text.
     bool ReadVaultValue(const Session& session, std::string_view wire, std::string& stored) const;
     std::string WriteVaultValue(const Session& session, std::string_view stored) const;
-
-    bool CanDoRecord(const Session& session, int bit, const std::string& groupUid);
 
     CJsonValue LoginAuth(const CRequestParams& params, Session& session);
     CJsonValue GetUserInfo(const CRequestParams& params, Session& session);
@@ -113,7 +127,7 @@ private:
     CJsonValue RemoveAttachment(const CRequestParams& params, Session& session);
     CJsonValue SaveCustomIcon(const CRequestParams& params, Session& session);
 
-    CJsonValue SmartListReply(SmartList list, const Session& session);
+    CJsonValue SmartListReply(SmartList list, Session& session);
     CJsonValue SaveType(const CRequestParams& params, Session& session, bool isNew);
     CJsonValue SaveRecord(const CRequestParams& params, Session& session, bool isNew);
     CJsonValue SaveGroup(const CRequestParams& params, Session& session, bool isNew);
@@ -122,11 +136,19 @@ private:
     CCompanyAdmin m_admin;
     HashStrength m_strength;
     std::mutex m_mutex;
+    CHashSlots m_hashSlots{kHashSlots};
+    CSignInThrottle m_throttle;
+    // Guards the remembered values below, apart from the store lock.
+    std::mutex m_cacheMutex;
     // Argon2id costs a noticeable fraction of a second and every request
     // carries the credentials, so a verified combination is remembered for a
     // while under a keyed digest; a changed password or key changes the digest.
     std::map<std::string, std::chrono::steady_clock::time_point> m_verified;
+    // The company key is one for everybody: once it was verified, later
+    // attempts are compared with its keyed digest instead of hashed again.
+    std::string m_companyKeyDigest;
     std::string m_digestKey;
+    std::once_flag m_dummyOnce;
     std::string m_dummyHash;
 };
 

@@ -179,9 +179,55 @@ bool CVaultStore::Open(const std::string& path, std::string& error) {
     if (!m_db.Open(path, error)) {
         return false;
     }
-    if (!CreateSchema()) {
-        error = "cannot create the vault tables: " + m_db.LastError();
+    const int version = SchemaVersion();
+    if (version < 0) {
+        error = "cannot read the vault's layout version: " + m_db.LastError();
         return false;
+    }
+    if (version > kSchemaVersion) {
+        error = "the vault was written by a newer cofferly-server (layout " +
+                std::to_string(version) + ", this one knows up to " +
+                std::to_string(kSchemaVersion) + ")";
+        return false;
+    }
+    if (!CreateSchema() || !Migrate(version)) {
+        error = "cannot create or update the vault tables: " + m_db.LastError();
+        return false;
+    }
+    return true;
+}
+
+int CVaultStore::SchemaVersion() {
+    CSqlStatement statement(m_db, "PRAGMA user_version");
+    if (statement.Step() != CSqlStatement::StepResult::Row) {
+        return -1;
+    }
+    return static_cast<int>(statement.ColumnInt(0));
+}
+
+// Each step takes the file from one layout to the next; a file is carried
+// through every step it has not seen, and its version moves in the same
+// transaction, so a failed step leaves the file as it was.
+bool CVaultStore::Migrate(int fromVersion) {
+    static constexpr const char* kSteps[kSchemaVersion][2] = {
+        // 0 -> 1: the access rule reads records by group and memberships by user.
+        {"CREATE INDEX IF NOT EXISTS RECORDGROUPINDEX ON RECORDTABLE (GROUPUID)",
+         "CREATE INDEX IF NOT EXISTS USERGROUPUSERINDEX ON USERGROUPTABLE (USERID)"},
+    };
+    for (int version = fromVersion; version < kSchemaVersion; ++version) {
+        CSqlTransaction transaction(m_db);
+        if (!transaction.IsActive()) {
+            return false;
+        }
+        for (const char* sql : kSteps[version]) {
+            if (!m_db.Execute(sql)) {
+                return false;
+            }
+        }
+        if (!m_db.Execute("PRAGMA user_version = " + std::to_string(version + 1)) ||
+            !transaction.Commit()) {
+            return false;
+        }
     }
     return true;
 }
@@ -286,6 +332,67 @@ CVaultStore::Result CVaultStore::SetUserPassword(std::string_view userId,
                                                  std::string_view passwordHash) {
     CSqlStatement statement(m_db, "UPDATE USERTABLE SET PASSWORD = ? WHERE USERID = ?");
     statement.BindBlob(1, passwordHash).BindText(2, userId);
+    if (!statement.Run()) {
+        return Result::Error;
+    }
+    return m_db.Changes() == 1 ? Result::Ok : Result::NotFound;
+}
+
+CVaultStore::Result CVaultStore::SetUserDisabled(std::string_view userId, bool disabled) {
+    CSqlStatement statement(m_db, "UPDATE USERTABLE SET ISACCOUNTDISABLED = ? WHERE USERID = ?");
+    statement.BindInt(1, disabled ? 1 : 0).BindText(2, userId);
+    if (!statement.Run()) {
+        return Result::Error;
+    }
+    return m_db.Changes() == 1 ? Result::Ok : Result::NotFound;
+}
+
+CVaultStore::Result CVaultStore::SetUserPermissions(const UserRow& user) {
+    CSqlStatement statement(m_db, "UPDATE USERTABLE SET GROUPPERMISSION = ?, TYPEPERMISSION = ?, "
+                                  "RECORDPERMISSION = ?, DATAPERMISSION = ?, "
+                                  "CANCHANGEPASSWORD = ? WHERE USERID = ?");
+    statement.BindInt(1, user.groupPermission)
+        .BindInt(2, user.typePermission)
+        .BindInt(3, user.recordPermission)
+        .BindInt(4, user.dataPermission)
+        .BindInt(5, user.canChangePassword ? 1 : 0)
+        .BindText(6, user.userId);
+    if (!statement.Run()) {
+        return Result::Error;
+    }
+    return m_db.Changes() == 1 ? Result::Ok : Result::NotFound;
+}
+
+CVaultStore::Result CVaultStore::DeleteUser(std::string_view userId) {
+    CSqlTransaction transaction(m_db);
+    // The personal group carries the user's id but no reference to the user,
+    // so it goes first; its records cascade with it.
+    CSqlStatement personal(m_db, "DELETE FROM GROUPTABLE WHERE UID = ?");
+    personal.BindText(1, userId);
+    CSqlStatement user(m_db, "DELETE FROM USERTABLE WHERE USERID = ?");
+    user.BindText(1, userId);
+    if (!transaction.IsActive() || !personal.Run() || !user.Run()) {
+        return Result::Error;
+    }
+    if (m_db.Changes() != 1) {
+        return Result::NotFound;
+    }
+    return transaction.Commit() ? Result::Ok : Result::Error;
+}
+
+CVaultStore::Result CVaultStore::AddMember(std::string_view groupId, std::string_view userId) {
+    CSqlStatement statement(m_db,
+                            "INSERT OR IGNORE INTO USERGROUPTABLE (GROUPID, USERID) VALUES (?, ?)");
+    statement.BindText(1, groupId).BindText(2, userId);
+    if (!statement.Run()) {
+        return m_db.LastErrorIsConstraint() ? Result::NotFound : Result::Error;
+    }
+    return m_db.Changes() == 1 ? Result::Ok : Result::Conflict;
+}
+
+CVaultStore::Result CVaultStore::RemoveMember(std::string_view groupId, std::string_view userId) {
+    CSqlStatement statement(m_db, "DELETE FROM USERGROUPTABLE WHERE GROUPID = ? AND USERID = ?");
+    statement.BindText(1, groupId).BindText(2, userId);
     if (!statement.Run()) {
         return Result::Error;
     }
@@ -486,6 +593,17 @@ std::vector<std::string> CVaultStore::GroupsOfUser(std::string_view userId) {
     return ids;
 }
 
+std::vector<std::string> CVaultStore::GroupsUsingType(std::string_view typeUid) {
+    std::vector<std::string> ids;
+    CSqlStatement statement(
+        m_db, "SELECT DISTINCT IFNULL(GROUPUID, '') FROM RECORDTABLE WHERE TYPEUID = ?");
+    statement.BindText(1, typeUid);
+    while (statement.Step() == CSqlStatement::StepResult::Row) {
+        ids.push_back(statement.ColumnText(0));
+    }
+    return ids;
+}
+
 bool CVaultStore::WriteCustomization(const RecordRow& record) {
     if (!record.hasCustomField) {
         CSqlStatement remove(m_db, "DELETE FROM CUSTOMTYPETABLE WHERE RECORDID = ?");
@@ -504,8 +622,7 @@ bool CVaultStore::WriteCustomization(const RecordRow& record) {
     return upsert.Run();
 }
 
-CVaultStore::Result CVaultStore::AddRecord(const RecordRow& record) {
-    CSqlTransaction transaction(m_db);
+bool CVaultStore::InsertRecord(const RecordRow& record) {
     CSqlStatement statement(m_db, "INSERT INTO RECORDTABLE (RECORDID, TYPEUID, GROUPUID, FIELD1, "
                                   "FIELD2, FIELD3, FIELD4, FIELD5, FIELD6, FIELD7, FIELD8, FIELD9, "
                                   "FIELD10, NOTE, HASATTACHMENT, HASCUSTOMFIELD, VIEWCOUNT) VALUES "
@@ -519,14 +636,22 @@ CVaultStore::Result CVaultStore::AddRecord(const RecordRow& record) {
     statement.BindBlob(14, record.note)
         .BindInt(15, record.hasCustomField ? 1 : 0)
         .BindInt(16, record.viewCount);
+    return statement.Run() && WriteCustomization(record);
+}
+
+CVaultStore::Result CVaultStore::AddRecord(const RecordRow& record) {
+    return AddRecords({record});
+}
+
+CVaultStore::Result CVaultStore::AddRecords(const std::vector<RecordRow>& records) {
+    CSqlTransaction transaction(m_db);
     if (!transaction.IsActive()) {
         return Result::Error;
     }
-    if (!statement.Run()) {
-        return m_db.LastErrorIsConstraint() ? Result::Conflict : Result::Error;
-    }
-    if (!WriteCustomization(record)) {
-        return Result::Error;
+    for (const RecordRow& record : records) {
+        if (!InsertRecord(record)) {
+            return m_db.LastErrorIsConstraint() ? Result::Conflict : Result::Error;
+        }
     }
     return transaction.Commit() ? Result::Ok : Result::Error;
 }

@@ -24,8 +24,13 @@ public:
     static constexpr int kFirstCustomIcon = 64;
     static constexpr int kLastCustomIcon = 65535;
 
-    // Opens or creates the file and its tables.
+    // The layout this build writes, kept in the file's user_version. Files
+    // without a version (0) predate versioning and are migrated on opening.
+    static constexpr int kSchemaVersion = 1;
+
+    // Opens or creates the file and its tables, migrating an older layout.
     bool Open(const std::string& path, std::string& error);
+    int SchemaVersion();
     std::string LastError() const { return m_db.LastError(); }
 
     // DATABASEINFOTABLE holds company-wide settings as name/value rows.
@@ -37,6 +42,13 @@ public:
     std::optional<UserRow> FindUserById(std::string_view userId);
     std::vector<UserRow> ListUsers();
     Result SetUserPassword(std::string_view userId, std::string_view passwordHash);
+    Result SetUserDisabled(std::string_view userId, bool disabled);
+    Result SetUserPermissions(const UserRow& user);
+    // Removes the user, the personal group with its records, and every
+    // membership, preference and smart-list entry of the user.
+    Result DeleteUser(std::string_view userId);
+    Result AddMember(std::string_view groupId, std::string_view userId);
+    Result RemoveMember(std::string_view groupId, std::string_view userId);
 
     Result AddType(const TypeRow& type);
     Result UpdateType(const TypeRow& type);
@@ -49,8 +61,12 @@ public:
     std::optional<GroupRow> FindGroup(std::string_view uid);
     std::vector<GroupRow> ListGroups();
     std::vector<std::string> GroupsOfUser(std::string_view userId);
+    // The groups ("" for none) of the records of one type.
+    std::vector<std::string> GroupsUsingType(std::string_view typeUid);
 
     Result AddRecord(const RecordRow& record);
+    // Adds many records in one transaction: all or none.
+    Result AddRecords(const std::vector<RecordRow>& records);
     Result UpdateRecord(const RecordRow& record);
     Result DeleteRecord(std::string_view recordId);
     std::optional<RecordRow> FindRecord(std::string_view recordId);
@@ -90,6 +106,8 @@ public:
 private:
     Result DeleteOne(const char* sql, std::string_view key);
     bool CreateSchema();
+    bool Migrate(int fromVersion);
+    bool InsertRecord(const RecordRow& record);
     bool IdInUse(std::string_view id);
     bool WriteMembership(const GroupRow& group);
     bool WriteCustomization(const RecordRow& record);

@@ -13,7 +13,11 @@
 #include "core/service/HttpPost.h"
 
 #include <cstdlib>
+#include <termios.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -25,22 +29,85 @@ using namespace cofferly;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: cofferly-cli --host HOST[:PORT] --user EMAIL --password PASSWORD\n"
-    "                    [--company-key KEY] [--ca-file PEM] [--show-masked]\n"
-    "Signs in to the vault server at HOST (a self-hosted server) and prints the vault.\n";
+    "usage: cofferly-cli --host HOST[:PORT] --user EMAIL [--password-file F]\n"
+    "                    [--company-key-file F] [--ca-file PEM] [--show-masked]\n"
+    "Signs in to the vault server at HOST (a self-hosted server) and prints the vault.\n"
+    "The password and the company key are read from the files given (first line), else\n"
+    "from standard input: the password on the first line, the company key on the next\n"
+    "(prompted for without echo on a terminal). They are never taken on the command line,\n"
+    "where every local user could read them in the process list.\n";
 
 struct Options {
     SignInFields fields;
+    std::string passwordFile;
+    std::string companyKeyFile;
     std::string caFile;
     bool showMasked = false;
 };
+
+// Turns terminal echo off for its lifetime.
+class CEchoOff {
+public:
+    CEchoOff() {
+        if (tcgetattr(STDIN_FILENO, &m_saved) == 0) {
+            termios quiet = m_saved;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            m_active = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        }
+    }
+    ~CEchoOff() {
+        if (m_active)
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
+    }
+    CEchoOff(const CEchoOff&) = delete;
+    CEchoOff& operator=(const CEchoOff&) = delete;
+
+private:
+    termios m_saved{};
+    bool m_active = false;
+};
+
+bool ReadLine(std::istream& in, std::string& line) {
+    if (!std::getline(in, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+// The first line of the file when one is named, else one line of standard input.
+bool ReadSecret(const std::string& path, const char* what, std::string& secret,
+                std::string& error) {
+    if (!path.empty()) {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) {
+            error = std::string("cannot read the ") + what + " from " + path;
+            return false;
+        }
+        if (!ReadLine(file, secret))
+            secret.clear();
+        return true;
+    }
+    bool read = false;
+    if (isatty(STDIN_FILENO) == 1) {
+        std::cerr << what << ": " << std::flush;
+        const CEchoOff echoOff;
+        read = ReadLine(std::cin, secret);
+        std::cerr << "\n";
+    } else {
+        read = ReadLine(std::cin, secret);
+    }
+    if (!read)
+        error = std::string("no ") + what + " on standard input";
+    return read;
+}
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     const std::map<std::string_view, std::string*> values = {
         {"--host", &options.fields.selfHostedHostName},
         {"--user", &options.fields.userName},
-        {"--password", &options.fields.password},
-        {"--company-key", &options.fields.masterPassword},
+        {"--password-file", &options.passwordFile},
+        {"--company-key-file", &options.companyKeyFile},
         {"--ca-file", &options.caFile},
     };
     for (int i = 1; i < argc; ++i) {
@@ -64,7 +131,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         error = "--host and --user are required";
         return false;
     }
-    return true;
+    return ReadSecret(options.passwordFile, "Password", options.fields.password, error) &&
+           ReadSecret(options.companyKeyFile, "Company key", options.fields.masterPassword, error);
 }
 
 std::string Show(const std::string& vaultText) {

@@ -26,6 +26,8 @@ inline constexpr const char* kBoundary = "_____________0xKbdsKBkUBIbYBYUbyBbBhTm
 inline constexpr const char* kCompanyKey = "Harbour Key 2024";
 // The host name a self-hosted client fills in, which selects the self-hosted service key.
 inline constexpr const char* kSelfHost = "127.0.0.1";
+// The client address the service sees in the tests.
+inline constexpr const char* kPeer = "192.0.2.10";
 
 // A fresh directory, removed with everything in it.
 class TempDir {

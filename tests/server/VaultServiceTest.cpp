@@ -7,6 +7,12 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <atomic>
+#include <future>
+#include <set>
+#include <thread>
+#include <tuple>
+
 namespace cofferly {
 namespace {
 
@@ -17,12 +23,13 @@ class VaultServiceTest : public CompanyFixture {
 protected:
     CVaultService::Reply Form(const std::string& endpoint, const TestUser& user,
                               const std::string& params = "") {
-        return m_service.Handle(endpoint, kFormContentType, FormBody(Credentials(user), params));
+        return m_service.Handle(endpoint, kFormContentType, FormBody(Credentials(user), params),
+                                kPeer);
     }
     CVaultService::Reply Multipart(const std::string& endpoint, const TestUser& user,
                                    const Pairs& pairs) {
         return m_service.Handle(endpoint, MultipartContentType(),
-                                MultipartBody(Credentials(user), pairs));
+                                MultipartBody(Credentials(user), pairs), kPeer);
     }
     ptree FormJson(const std::string& endpoint, const TestUser& user,
                    const std::string& params = "") {
@@ -102,8 +109,8 @@ TEST_F(VaultServiceTest, SignInAnswersEveryOutcomeTheClientMaps) {
     };
     for (const auto& c : cases) {
         const auto credentials = EncryptCredentials(c.host, c.email, c.password, c.companyKey);
-        const auto reply =
-            m_service.Handle("loginauth.php", kFormContentType, CredentialsText(credentials));
+        const auto reply = m_service.Handle("loginauth.php", kFormContentType,
+                                            CredentialsText(credentials), kPeer);
         EXPECT_EQ(reply.httpStatus, 200) << c.name;
         EXPECT_EQ(reply.body, "{\"auth\":\"" + std::to_string(c.expected) + "\"}") << c.name;
         EXPECT_EQ(ClientDigit(reply.body), c.expected) << c.name;
@@ -116,13 +123,14 @@ TEST_F(VaultServiceTest, SignInAnswersEveryOutcomeTheClientMaps) {
     EXPECT_EQ(Form("getAllRecords.php", m_carol).body, "{\"auth\":\"3\"}");
     EXPECT_EQ(m_service
                   .Handle("getUserInfo.php", kFormContentType,
-                          FormBody(Credentials(m_carol, "wrong key"), ""))
+                          FormBody(Credentials(m_carol, "wrong key"), ""), kPeer)
                   .body,
               "{\"auth\":\"3\"}");
     // Every other endpoint refuses the same way and returns nothing else.
     const auto bad = EncryptCredentials(kSelfHost, m_alice.email, "nope", kCompanyKey);
-    EXPECT_EQ(m_service.Handle("getAllRecords.php", kFormContentType, CredentialsText(bad)).body,
-              "{\"auth\":\"2\"}");
+    EXPECT_EQ(
+        m_service.Handle("getAllRecords.php", kFormContentType, CredentialsText(bad), kPeer).body,
+        "{\"auth\":\"2\"}");
 }
 
 // Credentials encrypted by an independent AES-128-ECB, so both sides sharing
@@ -147,7 +155,8 @@ TEST_F(VaultServiceTest, CredentialsFromAnIndependentCipherSignIn) {
     const std::string body = "user_name=" + encrypt(m_alice.email) +
                              "&pwd=" + encrypt(m_alice.password) +
                              "&masterpwd=" + encrypt(kCompanyKey);
-    EXPECT_EQ(m_service.Handle("loginauth.php", kFormContentType, body).body, "{\"auth\":\"1\"}");
+    EXPECT_EQ(m_service.Handle("loginauth.php", kFormContentType, body, kPeer).body,
+              "{\"auth\":\"1\"}");
 }
 
 TEST_F(VaultServiceTest, MalformedRequestsGetACleanRefusal) {
@@ -168,7 +177,7 @@ TEST_F(VaultServiceTest, MalformedRequestsGetACleanRefusal) {
         {"credential not whole blocks", "loginauth.php", kFormContentType, "user_name=ABCD", 200},
     };
     for (const auto& c : cases) {
-        const auto reply = m_service.Handle(c.endpoint, c.contentType, c.body);
+        const auto reply = m_service.Handle(c.endpoint, c.contentType, c.body, kPeer);
         EXPECT_EQ(reply.httpStatus, c.status) << c.name;
         EXPECT_EQ(reply.body, "{\"auth\":\"6\"}") << c.name;
     }
@@ -176,7 +185,7 @@ TEST_F(VaultServiceTest, MalformedRequestsGetACleanRefusal) {
     EXPECT_EQ(FormJson("deleteRecord.php", m_alice, "&RECORDID=xyz").get<int>("auth"), 6);
     EXPECT_EQ(
         MultipartJson("saveNewType.php", m_alice, {{"NAME", "plain, not 0x"}}).get<int>("auth"), 6);
-    EXPECT_TRUE(m_store.ListTypes().empty());
+    EXPECT_EQ(m_store.ListTypes().size(), std::size(CCompanyAdmin::kBuiltInTypes));
 }
 
 TEST_F(VaultServiceTest, WrittenRecordsReadBackInTheReaderShapes) {
@@ -227,8 +236,9 @@ TEST_F(VaultServiceTest, WrittenRecordsReadBackInTheReaderShapes) {
     EXPECT_EQ(std::next(fields.begin())->second.get<std::string>("ICONID"), "31");
 
     const ptree types = FormJson("getAllType.php", m_bob);
-    ASSERT_EQ(types.get_child("typesAry").size(), 1u);
-    const ptree& t0 = types.get_child("typesAry").begin()->second;
+    ASSERT_EQ(types.get_child("typesAry").size(), std::size(CCompanyAdmin::kBuiltInTypes) + 1);
+    const ptree& t0 = types.get_child("typesAry").rbegin()->second;
+    EXPECT_EQ(t0.get<std::string>("UID"), type);
     EXPECT_EQ(Open(t0.get<std::string>("NAME")), "Web Login");
     EXPECT_EQ(Open(t0.get<std::string>("FIELD10")), "Field 10");
     EXPECT_EQ(t0.get<std::string>("ICONID"), "12");
@@ -279,15 +289,18 @@ TEST_F(VaultServiceTest, PermissionsAreEnforcedOnTheServer) {
 
     // The group's word prevails: bob may delete there although his own word says no.
     EXPECT_EQ(FormJson("deleteRecord.php", m_bob, "&RECORDID=" + inDeleteOnly).get<int>("auth"), 1);
-    EXPECT_EQ(m_store.ListTypes().size(), 1u);
+    EXPECT_EQ(m_store.ListTypes().size(), std::size(CCompanyAdmin::kBuiltInTypes) + 1);
     EXPECT_EQ(m_store.ListRecords().size(), 1u);
 
-    // Another user's personal group is closed even to a user who may do everything.
+    // Another user's personal group is closed even to a user who may do everything,
+    // and answered as if it did not exist.
     ASSERT_EQ(Form("loginauth.php", m_bob).body, "{\"auth\":\"1\"}");
     EXPECT_EQ(MultipartJson("saveNewRecord.php", m_alice, RecordPairs(type, m_bob.id, "p"))
                   .get<int>("auth"),
-              5);
-    EXPECT_EQ(FormJson("deleteGroup.php", m_alice, "&UID=" + m_bob.id).get<int>("auth"), 5);
+              7);
+    EXPECT_EQ(FormJson("deleteGroup.php", m_alice, "&UID=" + m_bob.id).get<int>("auth"), 7);
+    ASSERT_EQ(Form("loginauth.php", m_alice).body, "{\"auth\":\"1\"}");
+    EXPECT_EQ(FormJson("deleteGroup.php", m_alice, "&UID=" + m_alice.id).get<int>("auth"), 5);
 }
 
 TEST_F(VaultServiceTest, GroupsAndMembershipsReadBackParallel) {
@@ -304,7 +317,8 @@ TEST_F(VaultServiceTest, GroupsAndMembershipsReadBackParallel) {
     ASSERT_EQ(edited.get<int>("auth"), 1);
     EXPECT_EQ(NewGroup(m_alice, "Ghost member", 0, false, "NOSUCHUSER"), "");
 
-    const ptree all = FormJson("getAllCategory.php", m_bob);
+    // alice sees her personal group and, as an admin, every shared group.
+    const ptree all = FormJson("getAllCategory.php", m_alice);
     const ptree& groups = all.get_child("categoriesAry");
     ASSERT_EQ(groups.size(), 3u);
     ASSERT_EQ(all.get_child("userIdAry").size(), 3u);
@@ -320,6 +334,14 @@ TEST_F(VaultServiceTest, GroupsAndMembershipsReadBackParallel) {
     EXPECT_EQ(members2.get_child("USERID").begin()->second.data(), m_bob.id);
     const ptree& sub2 = std::next(all.get_child("subGroupAry").begin(), 2)->second;
     EXPECT_EQ(sub2.get_child("SUBGROUPID").begin()->second.data(), group);
+
+    // bob sees the groups he is a member of only.
+    std::vector<std::string> seen;
+    const ptree bobs = FormJson("getAllCategory.php", m_bob);
+    for (const auto& item : bobs.get_child("categoriesAry")) {
+        seen.push_back(item.second.get<std::string>("GROUPID"));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{group, parent}));
 
     const ptree mine = FormJson("editcategory.php", m_bob, "&catgid=" + m_bob.id);
     std::vector<std::string> ids;
@@ -401,11 +423,12 @@ TEST_F(VaultServiceTest, ChangePasswordReplacesTheOldOne) {
 
 TEST_F(VaultServiceTest, AttachmentsAndIconsTravelAsHexAndComeBackAsBase64) {
     const std::string type = NewType("Files");
+    const std::string group = NewGroup(m_alice, "Files", 0, false, m_bob.id);
     const std::string record =
-        MultipartJson("saveNewRecord.php", m_alice, RecordPairs(type, "0000000000000000", "f"))
+        MultipartJson("saveNewRecord.php", m_alice, RecordPairs(type, group, "f"))
             .get<std::string>("RECORDID");
     const std::string copy =
-        MultipartJson("saveNewRecord.php", m_alice, RecordPairs(type, "0000000000000000", "g"))
+        MultipartJson("saveNewRecord.php", m_alice, RecordPairs(type, group, "g"))
             .get<std::string>("RECORDID");
     const std::string data = "0x" + std::string(48, 'a');
     ASSERT_EQ(MultipartJson("saveAttachment.php", m_alice,
@@ -437,6 +460,361 @@ TEST_F(VaultServiceTest, AttachmentsAndIconsTravelAsHexAndComeBackAsBase64) {
     EXPECT_EQ(icons.begin()->second.get<std::string>("DATA"), "iVBORw==");
 }
 
+// A company where every access rule has something to decide: alice is an
+// admin who is no member of Team, bob is a member of Team only, dave of no
+// group; each has a record in the personal group, and there are records in
+// Team, in the memberless group Hidden and in no group at all.
+class AccessRuleTest : public VaultServiceTest {
+protected:
+    void SetUp() override {
+        VaultServiceTest::SetUp();
+        CCompanyAdmin admin(m_store, HashStrength::Minimal);
+        m_dave = AddUser(admin, "dave@example.com", "dave-pw", {0, 0, 7, 0}, false);
+        for (const TestUser* user : {&m_alice, &m_bob, &m_dave}) {
+            ASSERT_EQ(Form("loginauth.php", *user).body, "{\"auth\":\"1\"}");
+        }
+        m_type = NewType("Login");
+        m_team = NewGroup(m_alice, "Team", 0, false, m_bob.id);
+        m_hidden = NewGroup(m_alice, "Hidden", 0, false, "");
+        m_inTeam = NewRecord(m_alice, m_team, "team");
+        m_inHidden = NewRecord(m_alice, m_hidden, "hidden");
+        m_noGroup = NewRecord(m_alice, std::string(kNull), "no group");
+        m_aliceOwn = NewRecord(m_alice, m_alice.id, "alice own");
+        m_bobOwn = NewRecord(m_bob, m_bob.id, "bob own");
+        m_daveOwn = NewRecord(m_dave, m_dave.id, "dave own");
+        for (const std::string& record : {m_inTeam, m_aliceOwn, m_bobOwn}) {
+            ASSERT_EQ(MultipartJson("saveAttachment.php", record == m_bobOwn ? m_bob : m_alice,
+                                    {{"RECORDID", record},
+                                     {"ATTACHMENTNAME", Seal("a.txt")},
+                                     {"ENCRYPTIONKEY", Seal("k")},
+                                     {"DATA", "0x0102"}})
+                          .get<int>("auth"),
+                      1);
+        }
+    }
+
+    std::string NewRecord(const TestUser& user, const std::string& group,
+                          const std::string& value) {
+        const ptree reply =
+            MultipartJson("saveNewRecord.php", user, RecordPairs(m_type, group, value));
+        EXPECT_EQ(reply.get<int>("auth"), 1) << value;
+        return reply.get<std::string>("RECORDID", "");
+    }
+
+    std::set<std::string> Seen(const TestUser& user, const char* endpoint, const char* list,
+                               const char* key) {
+        std::set<std::string> ids;
+        const ptree reply = FormJson(endpoint, user);
+        for (const auto& item : reply.get_child(list)) {
+            ids.insert(key[0] == '\0' ? item.second.data() : item.second.get<std::string>(key));
+        }
+        return ids;
+    }
+
+    // What a write could change, for checking that refused writes changed nothing.
+    std::vector<std::tuple<std::string, std::string, std::int64_t, std::string, bool>> Snapshot() {
+        std::vector<std::tuple<std::string, std::string, std::int64_t, std::string, bool>> rows;
+        for (const RecordRow& record : m_store.ListRecords()) {
+            rows.emplace_back(record.recordId, record.groupUid, record.viewCount, record.fields[0],
+                              record.hasAttachment);
+        }
+        return rows;
+    }
+
+    static constexpr std::string_view kNull = "0000000000000000";
+    static constexpr const char* kUnknown = "0123456789ABCDEF";
+    TestUser m_dave;
+    std::string m_type, m_team, m_hidden;
+    std::string m_inTeam, m_inHidden, m_noGroup, m_aliceOwn, m_bobOwn, m_daveOwn;
+};
+
+TEST_F(AccessRuleTest, MembersSeeTheirGroupsAdminsTheSharedOnesNobodyAnothersPersonal) {
+    const struct {
+        const TestUser* user;
+        std::set<std::string> groups;
+        std::set<std::string> records;
+    } cases[] = {
+        {&m_alice, {m_alice.id, m_team, m_hidden}, {m_inTeam, m_inHidden, m_noGroup, m_aliceOwn}},
+        {&m_bob, {m_bob.id, m_team}, {m_inTeam, m_bobOwn}},
+        {&m_dave, {m_dave.id}, {m_daveOwn}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user->email);
+        EXPECT_EQ(Seen(*c.user, "getAllCategory.php", "categoriesAry", "GROUPID"), c.groups);
+        EXPECT_EQ(Seen(*c.user, "getAllRecords.php", "recordsAry", "RECORDID"), c.records);
+        // The customisation list runs parallel to the records it belongs to.
+        const ptree all = FormJson("getAllRecords.php", *c.user);
+        EXPECT_EQ(all.get_child("fieldAry").size(), c.records.size());
+    }
+}
+
+TEST_F(AccessRuleTest, UnseenItemsAnswerLikeUnknownOnesAndStayUnchanged) {
+    const auto before = Snapshot();
+    const auto edit = [&](const std::string& record, const std::string& group) {
+        Pairs pairs = RecordPairs(m_type, group, "changed");
+        pairs.insert(pairs.begin(), {"RECORDID", record});
+        pairs.emplace_back("HASATTACHMENT", "0");
+        return pairs;
+    };
+    const Pairs attachment = {
+        {"ATTACHMENTNAME", Seal("b.txt")}, {"ENCRYPTIONKEY", Seal("k")}, {"DATA", "0x03"}};
+    const auto withRecord = [&](const std::string& record) {
+        Pairs pairs = attachment;
+        pairs.insert(pairs.begin(), {"RECORDID", record});
+        return pairs;
+    };
+    const auto group = [&](const std::string& uid) {
+        return Pairs{{"UID", uid},
+                     {"NAME", Seal("taken")},
+                     {"RECORDPERMISSION", "7"},
+                     {"GROUPPERMISSIONPREVAILS", "0"},
+                     {"userIdAry", m_alice.id},
+                     {"subGroupIdAry", ""}};
+    };
+    // Each case: who asks, where, about an item the caller may not see, and the
+    // same request about an id nobody has.
+    const struct {
+        const char* name;
+        const TestUser* user;
+        std::string endpoint;
+        std::string unseen;
+        std::string unknown;
+        Pairs unseenPairs;
+        Pairs unknownPairs;
+    } cases[] = {
+        {"attachment of a personal record",
+         &m_bob,
+         "getAttachment.php",
+         "&RECORDID=" + m_aliceOwn,
+         std::string("&RECORDID=") + kUnknown,
+         {},
+         {}},
+        {"admin reading a personal attachment",
+         &m_alice,
+         "getAttachment.php",
+         "&RECORDID=" + m_bobOwn,
+         std::string("&RECORDID=") + kUnknown,
+         {},
+         {}},
+        {"view of a personal record",
+         &m_bob,
+         "updateViewCount.php",
+         "&RECORDID=" + m_aliceOwn,
+         std::string("&RECORDID=") + kUnknown,
+         {},
+         {}},
+        {"view of a shared record by a non-member",
+         &m_dave,
+         "updateViewCount.php",
+         "&RECORDID=" + m_inTeam,
+         std::string("&RECORDID=") + kUnknown,
+         {},
+         {}},
+        {"admin deleting a personal record",
+         &m_alice,
+         "deleteRecord.php",
+         "&RECORDID=" + m_bobOwn,
+         std::string("&RECORDID=") + kUnknown,
+         {},
+         {}},
+        {"removing an unseen attachment",
+         &m_dave,
+         "removeAttachment.php",
+         "&RECORDID=" + m_inTeam,
+         std::string("&RECORDID=") + kUnknown,
+         {},
+         {}},
+        {"another user's memberships",
+         &m_bob,
+         "editcategory.php",
+         "&catgid=" + m_alice.id,
+         std::string("&catgid=") + kUnknown,
+         {},
+         {}},
+        {"copying from an unseen record",
+         &m_bob,
+         "copyAttachment.php",
+         "",
+         "",
+         {{"srcRECORDID", m_aliceOwn}, {"destRECORDID", m_inTeam}},
+         {{"srcRECORDID", kUnknown}, {"destRECORDID", m_inTeam}}},
+        {"saving an unseen attachment", &m_bob, "saveAttachment.php", "", "",
+         withRecord(m_inHidden), withRecord(kUnknown)},
+        {"editing an unseen record", &m_bob, "saveEditedRecord.php", "", "",
+         edit(m_aliceOwn, m_team), edit(kUnknown, m_team)},
+        {"moving a record out of sight", &m_bob, "saveEditedRecord.php", "", "",
+         edit(m_inTeam, m_alice.id), edit(m_inTeam, kUnknown)},
+        {"adding to a group of others", &m_bob, "saveNewRecord.php", "", "",
+         RecordPairs(m_type, m_hidden, "x"), RecordPairs(m_type, kUnknown, "x")},
+        {"admin adding to a personal group", &m_alice, "saveNewRecord.php", "", "",
+         RecordPairs(m_type, m_bob.id, "x"), RecordPairs(m_type, kUnknown, "x")},
+        {"admin editing a personal group", &m_alice, "saveEditedGroup.php", "", "", group(m_bob.id),
+         group(kUnknown)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto unseen = c.unseenPairs.empty() ? Form(c.endpoint, *c.user, c.unseen)
+                                                  : Multipart(c.endpoint, *c.user, c.unseenPairs);
+        const auto unknown = c.unknownPairs.empty()
+                                 ? Form(c.endpoint, *c.user, c.unknown)
+                                 : Multipart(c.endpoint, *c.user, c.unknownPairs);
+        EXPECT_EQ(unseen.body, unknown.body);
+    }
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(m_store.FindGroup(m_bob.id)->recordPermission, 7);
+    // Seen but not allowed: bob may edit Team's records but not delete them.
+    EXPECT_EQ(FormJson("deleteRecord.php", m_bob, "&RECORDID=" + m_inTeam).get<int>("auth"), 5);
+    EXPECT_EQ(MultipartJson("saveEditedRecord.php", m_bob, edit(m_inTeam, m_team)).get<int>("auth"),
+              1);
+    // An admin lists other users' memberships in the groups the admin sees.
+    const ptree bobs = FormJson("editcategory.php", m_alice, "&catgid=" + m_bob.id);
+    ASSERT_EQ(bobs.get_child("categoriesAry").size(), 1u);
+    EXPECT_EQ(bobs.get_child("categoriesAry").begin()->second.get<std::string>("GROUPID"), m_team);
+}
+
+TEST_F(AccessRuleTest, SmartListsNameOnlyWhatTheMemberStillSees) {
+    ASSERT_EQ(FormJson("updateViewCount.php", m_bob, "&RECORDID=" + m_inTeam).get<int>("auth"), 1);
+    ASSERT_EQ(FormJson("updateViewCount.php", m_bob, "&RECORDID=" + m_bobOwn).get<int>("auth"), 1);
+    EXPECT_EQ(Seen(m_bob, "getRecentlyViewed.php", "recordIdAry", ""),
+              (std::set<std::string>{m_inTeam, m_bobOwn}));
+    // alice takes bob out of Team.
+    ASSERT_EQ(MultipartJson("saveEditedGroup.php", m_alice,
+                            {{"UID", m_team},
+                             {"NAME", Seal("Team")},
+                             {"RECORDPERMISSION", "0"},
+                             {"GROUPPERMISSIONPREVAILS", "0"},
+                             {"userIdAry", ""},
+                             {"subGroupIdAry", ""}})
+                  .get<int>("auth"),
+              1);
+    for (const char* list : {"getRecentlyViewed.php", "getMostViewed.php"}) {
+        EXPECT_EQ(Seen(m_bob, list, "recordIdAry", ""), std::set<std::string>{m_bobOwn}) << list;
+    }
+    EXPECT_EQ(Seen(m_bob, "getAllRecords.php", "recordsAry", "RECORDID"),
+              std::set<std::string>{m_bobOwn});
+    // alice's own lists name what she added, all of which she sees.
+    EXPECT_EQ(Seen(m_alice, "getRecentlyAdded.php", "recordIdAry", "").size(), 4u);
+}
+
+TEST_F(AccessRuleTest, TypeStaysWhileRecordsTheCallerCannotDeleteUseIt) {
+    const std::string uidParam = "&UID=" + m_type;
+    // bob's and dave's personal records use the type; alice could not delete them directly.
+    EXPECT_EQ(FormJson("deleteType.php", m_alice, uidParam).get<int>("auth"), 5);
+    EXPECT_EQ(m_store.ListRecords().size(), 6u);
+    ASSERT_EQ(FormJson("deleteRecord.php", m_bob, "&RECORDID=" + m_bobOwn).get<int>("auth"), 1);
+    EXPECT_EQ(FormJson("deleteType.php", m_alice, uidParam).get<int>("auth"), 5);
+    ASSERT_EQ(FormJson("deleteRecord.php", m_dave, "&RECORDID=" + m_daveOwn).get<int>("auth"), 1);
+    EXPECT_EQ(FormJson("deleteType.php", m_alice, uidParam).get<int>("auth"), 1);
+    EXPECT_TRUE(m_store.ListRecords().empty());
+    // The built-in types stay whatever uses them.
+    EXPECT_EQ(
+        FormJson("deleteType.php", m_alice, "&UID=" + std::string(CCompanyAdmin::kWebLoginTypeId))
+            .get<int>("auth"),
+        5);
+}
+
+TEST_F(VaultServiceTest, EverySignInCostsOneHashAndAThrottledOneNone) {
+    CCompanyAdmin admin(m_store, HashStrength::Minimal);
+    const TestUser eve = AddUser(admin, "eve@example.com", "eve-pw", {0, 0, 0, 0}, false);
+    const auto hashes = [&](const std::string& email, const std::string& password,
+                            const std::string& key, const char* peer, std::string* body = nullptr) {
+        const std::uint64_t before = SecretChecksRun();
+        const auto reply = m_service.Handle(
+            "loginauth.php", kFormContentType,
+            CredentialsText(EncryptCredentials(kSelfHost, email, password, key)), peer);
+        if (body != nullptr) {
+            *body = reply.body;
+        }
+        return SecretChecksRun() - before;
+    };
+    // The first good sign-in proves the company key; later ones compare its digest.
+    ASSERT_EQ(hashes(m_alice.email, m_alice.password, kCompanyKey, kPeer), 2u);
+    const struct {
+        const char* name;
+        std::string email;
+        std::string password;
+        std::string key;
+        std::uint64_t hashes;
+    } cases[] = {
+        {"unknown e-mail", "nobody@example.com", "x", kCompanyKey, 1},
+        {"wrong password", m_bob.email, "x", kCompanyKey, 1},
+        {"wrong company key", m_bob.email, m_bob.password, "wrong", 1},
+        {"right", m_bob.email, m_bob.password, kCompanyKey, 1},
+        {"right again, remembered", m_bob.email, m_bob.password, kCompanyKey, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(hashes(c.email, c.password, c.key, kPeer), c.hashes) << c.name;
+    }
+
+    // Wrong passwords for eve: the first five are checked, then the back-off
+    // answers without hashing.
+    int checked = 0;
+    for (int attempt = 0; attempt < 20 && hashes(eve.email, "guess", kCompanyKey, "203.0.113.5");
+         ++attempt) {
+        ++checked;
+    }
+    EXPECT_GE(checked, CSignInThrottle::kFreeAccountFailures + 1);
+    EXPECT_LT(checked, 20);
+    // Even the right password is answered like a wrong one, from any new address.
+    for (const char* peer : {"203.0.113.5", "203.0.113.6"}) {
+        std::string body;
+        EXPECT_EQ(hashes(eve.email, eve.password, kCompanyKey, peer, &body), 0u) << peer;
+        EXPECT_EQ(body, "{\"auth\":\"2\"}") << peer;
+    }
+    // An unknown e-mail is throttled the same way, so the throttle tells nothing either.
+    for (int attempt = 0; attempt < 20 && hashes("ghost@example.com", "g", "k", "203.0.113.7");
+         ++attempt) {
+    }
+    EXPECT_EQ(hashes("ghost@example.com", "g", "k", "203.0.113.8"), 0u);
+}
+
+TEST_F(VaultServiceTest, PasswordHashesWaitForASlotWithoutHoldingUpOthers) {
+    ASSERT_EQ(Form("loginauth.php", m_alice).body, "{\"auth\":\"1\"}");
+    std::vector<std::unique_ptr<CHashSlots::Slot>> taken;
+    for (int i = 0; i < CVaultService::kHashSlots; ++i) {
+        taken.push_back(std::make_unique<CHashSlots::Slot>(m_service.HashSlots()));
+    }
+    std::atomic<bool> bobDone{false};
+    std::string bobReply;
+    std::thread bob([&] {
+        bobReply = Form("loginauth.php", m_bob).body;
+        bobDone = true;
+    });
+    for (int i = 0; i < 1000 && m_service.HashSlots().Waiting() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(m_service.HashSlots().Waiting(), 1);
+    // alice's remembered credentials need no hash: her request is served while
+    // bob's sign-in waits for a slot.
+    auto alice = std::async(std::launch::async,
+                            [&] { return FormJson("getAllType.php", m_alice).get<int>("auth"); });
+    const bool served = alice.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    EXPECT_TRUE(served);
+    EXPECT_FALSE(bobDone);
+    taken.clear();
+    bob.join();
+    EXPECT_EQ(bobReply, "{\"auth\":\"1\"}");
+    EXPECT_EQ(alice.get(), 1);
+}
+
+TEST_F(VaultServiceTest, ChangedPasswordMustMeetTheCompanyMinimum) {
+    CCompanyAdmin admin(m_store, HashStrength::Minimal);
+    std::string error;
+    ASSERT_TRUE(admin.SetPasswordPolicy(8, 0, error)) << error;
+    EXPECT_EQ(FormJson("getAppPrefDetails.php", m_bob)
+                  .get<std::string>("appdetailsAry.PASSWDPOLICYMINLENGTH"),
+              "8");
+    CDBEncrypter service(kSelfHostedServiceKeyText);
+    EXPECT_EQ(FormJson("changePassword.php", m_bob,
+                       "&PASSWORD=" + Hex0xLower(service.EncryptText("short")))
+                  .get<int>("auth"),
+              6);
+    EXPECT_EQ(FormJson("changePassword.php", m_bob,
+                       "&PASSWORD=" + Hex0xLower(service.EncryptText("long enough")))
+                  .get<int>("auth"),
+              1);
+}
+
 // A company without a key keeps and returns vault texts as they are.
 TEST(PlainVaultTest, TextsTravelUnencryptedWhenTheCompanyHasNoKey) {
     TempDir dir;
@@ -451,25 +829,29 @@ TEST(PlainVaultTest, TextsTravelUnencryptedWhenTheCompanyHasNoKey) {
     ASSERT_TRUE(admin.AddUser(user, "pw", error)) << error;
     CVaultService service(store, HashStrength::Minimal);
     const auto credentials = EncryptCredentials(kSelfHost, "erin@example.com", "pw", "");
-    ASSERT_EQ(service.Handle("loginauth.php", kFormContentType, CredentialsText(credentials)).body,
-              "{\"auth\":\"1\"}");
+    ASSERT_EQ(
+        service.Handle("loginauth.php", kFormContentType, CredentialsText(credentials), kPeer).body,
+        "{\"auth\":\"1\"}");
     Pairs pairs = {{"NAME", "Bank"}, {"ICONID", "1"}, {"MASKS", "0"}};
     for (int i = 1; i <= 10; ++i) {
         pairs.emplace_back("FIELD" + std::to_string(i), i == 1 ? "0x41" : "");
     }
-    const ptree saved = ParseJson(
-        service.Handle("saveNewType.php", MultipartContentType(), MultipartBody(credentials, pairs))
-            .body);
+    const ptree saved = ParseJson(service
+                                      .Handle("saveNewType.php", MultipartContentType(),
+                                              MultipartBody(credentials, pairs), kPeer)
+                                      .body);
     ASSERT_EQ(saved.get<std::string>("auth"), "1");
     const ptree types = ParseJson(
-        service.Handle("getAllType.php", kFormContentType, CredentialsText(credentials)).body);
-    const ptree& type = types.get_child("typesAry").begin()->second;
+        service.Handle("getAllType.php", kFormContentType, CredentialsText(credentials), kPeer)
+            .body);
+    const ptree& type = types.get_child("typesAry").rbegin()->second;
     EXPECT_EQ(type.get<std::string>("NAME"), "Bank");
     EXPECT_EQ(type.get<std::string>("FIELD1"), "0x41");
     EXPECT_EQ(type.get<std::string>("FIELD2"), "");
     // The personal group's name is plain too.
     const ptree groups = ParseJson(
-        service.Handle("getAllCategory.php", kFormContentType, CredentialsText(credentials)).body);
+        service.Handle("getAllCategory.php", kFormContentType, CredentialsText(credentials), kPeer)
+            .body);
     EXPECT_EQ(groups.get_child("categoriesAry").begin()->second.get<std::string>("NAME"),
               "Personal-erin@example.com");
 }
@@ -495,7 +877,7 @@ TEST(JsonValueTest, WritesEveryLeafAsTextAndNeverSpellsAccessDenied) {
     reply.Set("text", std::string("a\"b\\c\n\x01\xe9") + " Access Denied");
     reply.Set("list", CJsonValue::Array().Append(CJsonValue::String("x")));
     const std::string json = reply.Serialize();
-    EXPECT_EQ(json, "{\"auth\":\"1\",\"text\":\"a\\\"b\\\\c\\n\\u0001\xe9 Access\\u0020Denied\","
+    EXPECT_EQ(json, "{\"auth\":\"1\",\"text\":\"a\\\"b\\\\c\\n\\u0001\\u00e9 Access\\u0020Denied\","
                     "\"list\":[\"x\"]}");
 }
 

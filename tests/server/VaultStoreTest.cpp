@@ -210,6 +210,78 @@ TEST_F(VaultStoreTest, NewIdsAreUnreservedUpperCaseHex) {
     }
 }
 
+// A file from before the layout had a version: the same tables, no indexes,
+// user_version 0.
+TEST_F(VaultStoreTest, AnUnversionedVaultIsMigratedAndANewerOneRefused) {
+    const std::string old = (m_dir.Path() / "old.sqlite").string();
+    std::string error;
+    {
+        CVaultStore store;
+        ASSERT_TRUE(store.Open(old, error)) << error;
+        UserRow user;
+        user.userId = store.NewItemId();
+        user.userName = "old@example.com";
+        user.passwordHash = "hash";
+        ASSERT_EQ(store.AddUser(user), Result::Ok);
+    }
+    {
+        CSqlDatabase db;
+        ASSERT_TRUE(db.Open(old, error)) << error;
+        ASSERT_TRUE(db.Execute("DROP INDEX RECORDGROUPINDEX"));
+        ASSERT_TRUE(db.Execute("DROP INDEX USERGROUPUSERINDEX"));
+        ASSERT_TRUE(db.Execute("PRAGMA user_version = 0"));
+    }
+    const auto indexes = [&] {
+        CSqlDatabase db;
+        EXPECT_TRUE(db.Open(old, error)) << error;
+        CSqlStatement count(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                                "name IN ('RECORDGROUPINDEX', 'USERGROUPUSERINDEX')");
+        return count.Step() == CSqlStatement::StepResult::Row ? count.ColumnInt(0) : -1;
+    };
+    ASSERT_EQ(indexes(), 0);
+    {
+        CVaultStore store;
+        ASSERT_TRUE(store.Open(old, error)) << error;
+        EXPECT_EQ(store.SchemaVersion(), CVaultStore::kSchemaVersion);
+        EXPECT_TRUE(store.FindUserByName("old@example.com"));
+    }
+    EXPECT_EQ(indexes(), 2);
+
+    {
+        CSqlDatabase db;
+        ASSERT_TRUE(db.Open(old, error)) << error;
+        ASSERT_TRUE(
+            db.Execute("PRAGMA user_version = " + std::to_string(CVaultStore::kSchemaVersion + 1)));
+    }
+    CVaultStore newer;
+    EXPECT_FALSE(newer.Open(old, error));
+    EXPECT_NE(error.find("newer cofferly-server"), std::string::npos) << error;
+}
+
+TEST_F(VaultStoreTest, DeletingAUserTakesThePersonalGroupAndMemberships) {
+    const std::string type = AddType();
+    GroupRow personal;
+    personal.uid = m_userId;
+    personal.name = "Personal-dana@example.com";
+    personal.memberIds = {m_userId};
+    ASSERT_EQ(m_store.AddGroup(personal), Result::Ok);
+    const std::string shared = AddGroup();
+    ASSERT_EQ(m_store.AddMember(shared, m_userId), Result::Ok);
+    EXPECT_EQ(m_store.AddMember(shared, m_userId), Result::Conflict);
+    EXPECT_EQ(m_store.AddMember(shared, "NOSUCHUSER"), Result::NotFound);
+    const std::string own = AddRecord(type, m_userId);
+    const std::string kept = AddRecord(type, shared);
+
+    ASSERT_EQ(m_store.DeleteUser(m_userId), Result::Ok);
+    EXPECT_FALSE(m_store.FindUserById(m_userId));
+    EXPECT_FALSE(m_store.FindGroup(m_userId));
+    EXPECT_FALSE(m_store.FindRecord(own));
+    EXPECT_TRUE(m_store.FindRecord(kept));
+    EXPECT_TRUE(m_store.GroupsOfUser(m_userId).empty());
+    EXPECT_EQ(m_store.RemoveMember(shared, m_userId), Result::NotFound);
+    EXPECT_EQ(m_store.DeleteUser(m_userId), Result::NotFound);
+}
+
 TEST_F(VaultStoreTest, CustomIconsAreNumberedFrom64) {
     EXPECT_EQ(m_store.AddCustomIcon("png1"), 64);
     EXPECT_EQ(m_store.AddCustomIcon("png2"), 65);
