@@ -23,6 +23,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace cofferly {
 
 namespace {
@@ -186,7 +188,7 @@ void CCofferlyDesktopView::RefreshAll() {
     FillGroupBox();
     ApplyColumns();
     FillList();
-    SelectRecords(m_selectionBeforeRelease);
+    SelectRecords(std::move(m_selectionBeforeRelease));
     m_selectionBeforeRelease.clear();
     ShowSelection();
 }
@@ -253,26 +255,38 @@ void CCofferlyDesktopView::SortList() {
         section, sortkey::IsAscending(m_state.sortKey) ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-void CCofferlyDesktopView::SelectRecords(const std::vector<CUID>& recordIDs) {
-    QItemSelectionModel* selection = m_list->selectionModel();
-    selection->clearSelection();
+void CCofferlyDesktopView::SelectRecords(std::vector<CUID> recordIDs) {
+    const auto byBytes = [](const CUID& a, const CUID& b) { return a.Bytes() < b.Bytes(); };
+    std::sort(recordIDs.begin(), recordIDs.end(), byBytes);
+    // One pass over the rows, selecting runs of neighbouring rows as one range each, so a
+    // selection of every row costs no more than the rows themselves.
     QItemSelection wanted;
+    const int lastColumn = m_model->columnCount() - 1;
     int current = -1;
-    for (const CUID& id : recordIDs) {
-        if (id.IsNull())
-            continue;
-        const int row = m_model->RowOf(m_session.Database().GetRecords().FindRecordByID(id));
-        if (row < 0)
-            continue;
-        wanted.select(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
-        current = current < 0 ? row : current;
+    int runStart = -1;
+    const int rows = m_model->rowCount();
+    for (int row = 0; row <= rows; ++row) {
+        const CRecord* record = row < rows ? m_model->RecordAt(row) : nullptr;
+        const bool keep =
+            record != nullptr && !record->GetID().IsNull() &&
+            std::binary_search(recordIDs.begin(), recordIDs.end(), record->GetID(), byBytes);
+        if (keep && runStart < 0)
+            runStart = row;
+        if (!keep && runStart >= 0) {
+            wanted.select(m_model->index(runStart, 0), m_model->index(row - 1, lastColumn));
+            current = current < 0 ? runStart : current;
+            runStart = -1;
+        }
     }
-    if (current < 0 && m_model->rowCount() > 0) {
+    if (current < 0 && rows > 0) {
         current = 0;
-        wanted.select(m_model->index(0, 0), m_model->index(0, m_model->columnCount() - 1));
+        wanted.select(m_model->index(0, 0), m_model->index(0, lastColumn));
     }
-    if (current < 0)
+    QItemSelectionModel* selection = m_list->selectionModel();
+    if (current < 0) {
+        selection->clearSelection();
         return;
+    }
     selection->select(wanted, QItemSelectionModel::ClearAndSelect);
     selection->setCurrentIndex(m_model->index(current, 0), QItemSelectionModel::NoUpdate);
     m_list->scrollTo(m_model->index(current, 0));

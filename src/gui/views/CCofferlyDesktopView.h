@@ -82,7 +82,8 @@ private:
     void ApplyColumns();
     void FillList();
     void SortList();
-    void SelectRecords(const std::vector<CUID>& recordIDs);
+    // Selects the rows of the records with these server ids, else the first row.
+    void SelectRecords(std::vector<CUID> recordIDs);
     void ShowSelection();
     void OnGroupChosen(int index);
     void OnHeaderClicked(int section);
