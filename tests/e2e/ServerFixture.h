@@ -39,6 +39,9 @@ inline constexpr const char* kCarol = "carol@example.com";
 inline constexpr const char* kCarolPassword = "carol-password";
 inline constexpr const char* kDave = "dave@example.com";
 inline constexpr const char* kDavePassword = "dave-password";
+// The demo user who belongs to no shared group.
+inline constexpr const char* kErin = "erin@example.com";
+inline constexpr const char* kErinPassword = "erin-password";
 
 inline std::vector<char*> Argv(std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -63,21 +66,36 @@ inline int WaitBounded(pid_t pid, std::chrono::seconds limit) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs a command with its output thrown away; its exit code, or -1.
-inline int RunCommand(std::vector<std::string> args) {
+// Runs a command with its output thrown away and input on its standard input (where the
+// server's commands read passwords and the company key); its exit code, or -1.
+inline int RunCommand(std::vector<std::string> args, const std::string& input = "") {
+    int inputEnds[2];
+    if (pipe(inputEnds) != 0)
+        return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, inputEnds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, inputEnds[1]);
     const std::vector<char*> argv = Argv(args);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? WaitBounded(pid, std::chrono::seconds(60)) : -1;
+    close(inputEnds[0]);
+    // The secrets are a few bytes, far below what a pipe holds, so this never blocks.
+    const bool written = input.empty() || write(inputEnds[1], input.data(), input.size()) ==
+                                              static_cast<ssize_t>(input.size());
+    close(inputEnds[1]);
+    if (spawned != 0)
+        return -1;
+    const int code = WaitBounded(pid, std::chrono::seconds(60));
+    return written ? code : -1;
 }
 
 // Which vault the suite's server serves.
 enum class VaultKind {
-    // The demo company (alice, bob) plus a disabled user and carol, who may change her password.
+    // The demo company (alice, bob, erin) plus a disabled user and carol, who may change her
+    // password.
     Demo,
     // A company without a company key: its values travel unencrypted. dave is its one user.
     Keyless,
@@ -151,23 +169,26 @@ protected:
     static void CreateDemoVault(const std::string& vault) {
         ASSERT_EQ(RunCommand({COFFERLY_SERVER_BINARY, "demo", "--db", vault}), 0);
         ASSERT_EQ(RunCommand({COFFERLY_SERVER_BINARY, "add-user", "--db", vault, "--email",
-                              "off@example.com", "--password", "off-password", "--disabled"}),
+                              "off@example.com", "--disabled"},
+                             "off-password\n"),
                   0);
         ASSERT_EQ(RunCommand({COFFERLY_SERVER_BINARY, "add-user", "--db", vault, "--email", kCarol,
-                              "--password", kCarolPassword, "--permissions", "0,0,2,9"}),
+                              "--permissions", "0,0,2,9"},
+                             std::string(kCarolPassword) + "\n"),
                   0);
     }
 
     static void CreateKeylessVault(const std::string& vault) {
-        ASSERT_EQ(RunCommand({COFFERLY_SERVER_BINARY, "init", "--db", vault, "--company-key", ""}),
-                  0);
+        // An empty line is the empty company key: a company without encryption.
+        ASSERT_EQ(RunCommand({COFFERLY_SERVER_BINARY, "init", "--db", vault}, "\n"), 0);
         ASSERT_EQ(RunCommand({COFFERLY_SERVER_BINARY, "add-user", "--db", vault, "--email", kDave,
-                              "--password", kDavePassword, "--permissions", "7,7,7,63"}),
+                              "--permissions", "7,7,7,63"},
+                             std::string(kDavePassword) + "\n"),
                   0);
-        ASSERT_EQ(
-            RunCommand({COFFERLY_SERVER_BINARY, "add-group", "--db", vault, "--company-key", "",
-                        "--name", "Plain", "--record-permission", "7", "--members", kDave}),
-            0);
+        ASSERT_EQ(RunCommand({COFFERLY_SERVER_BINARY, "add-group", "--db", vault, "--name", "Plain",
+                              "--record-permission", "7", "--members", kDave},
+                             "\n"),
+                  0);
     }
 
     static void StopServer() {
@@ -222,6 +243,9 @@ protected:
         }
         return nullptr;
     }
+
+    // The vault file the suite's server serves, for the admin commands.
+    static std::string VaultPath() { return (s_directory / "vault.sqlite").string(); }
 
     static inline std::filesystem::path s_directory;
     static inline std::string s_host;

@@ -44,12 +44,14 @@ TEST_F(ServerRoundTripTest, LoadThenSaveEditAndDeleteRecordsTypesAndGroups) {
     SignIn();
     ASSERT_EQ(m_database->Load(), CDatabaseObj::kLoadOk);
     ASSERT_TRUE(m_notices.empty());
-    ASSERT_EQ(m_database->GetTypes().GetCount(), 2u);
+    // The built-in types: Bank Account, Credit Card, E-mail Account, Software Licence, Web Login.
+    ASSERT_EQ(m_database->GetTypes().GetCount(), 5u);
     EXPECT_EQ(m_database->GetTypes().GetTypeName(m_database->GetTypes().GetIDAt(0)),
               "Bank Account");
     const CRecord* intranet = FindRecordByField("alice");
     ASSERT_NE(intranet, nullptr);
-    EXPECT_EQ(intranet->GetField(1), "Tr0ub4dor&3");
+    EXPECT_EQ(intranet->GetField(1), "alice");
+    EXPECT_EQ(intranet->GetField(2), "Tr0ub4dor&3");
     EXPECT_EQ(intranet->GetField(9), "March 05, 2024");
     EXPECT_EQ(intranet->GetNote(), "Company intranet");
     const CUID sharedGroup = intranet->GetGroupID();
