@@ -59,11 +59,6 @@ CHashSlots::Slot::~Slot() {
     m_owner.m_released.notify_one();
 }
 
-int CHashSlots::Free() const {
-    const std::lock_guard lock(m_mutex);
-    return m_free;
-}
-
 int CHashSlots::Waiting() const {
     const std::lock_guard lock(m_mutex);
     return m_waiting;

@@ -37,7 +37,6 @@ public:
         CHashSlots& m_owner;
     };
 
-    int Free() const;
     // Callers waiting for a slot right now.
     int Waiting() const;
 
