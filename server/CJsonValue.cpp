@@ -1,5 +1,7 @@
 #include "server/CJsonValue.h"
 
+#include "core/platform/TextCodec.h"
+
 namespace cofferly {
 
 namespace {
@@ -21,8 +23,15 @@ bool FollowsAccess(std::string_view text, std::size_t pos) {
     return true;
 }
 
-void AppendQuoted(std::string& out, std::string_view text) {
+void AppendEscape(std::string& out, char32_t code) {
     static constexpr char kDigits[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        out.push_back(kDigits[(code >> shift) & 0x0F]);
+    }
+}
+
+void AppendQuoted(std::string& out, std::string_view text) {
     out.push_back('"');
     for (std::size_t pos = 0; pos < text.size(); ++pos) {
         const char c = text[pos];
@@ -48,10 +57,10 @@ void AppendQuoted(std::string& out, std::string_view text) {
             out += "\\t";
             break;
         default:
-            if (byte < 0x20) {
-                out += "\\u00";
-                out.push_back(kDigits[byte >> 4]);
-                out.push_back(kDigits[byte & 0x0F]);
+            // Bytes above 127 are Windows-1252 text, not UTF-8: each is written as the
+            // escape of its character, which keeps the reply valid JSON in plain ASCII.
+            if (byte < 0x20 || byte >= 0x80) {
+                AppendEscape(out, Cp1252ToCodePoint(byte));
             } else {
                 out.push_back(c);
             }

@@ -8,8 +8,9 @@
 namespace cofferly {
 
 // A reply document. Every leaf is written as a JSON string, numbers included,
-// because the client reads every leaf as text and converts it itself; bytes
-// above 127 pass through untouched since vault texts are 8-bit code-page text.
+// because the client reads every leaf as text and converts it itself. Texts are
+// Windows-1252 bytes; the document is ASCII, every byte above 127 written as the
+// "\u" escape of its Windows-1252 character.
 class CJsonValue {
 public:
     enum class Kind { String, Object, Array };

@@ -44,8 +44,9 @@ public:
     // exhaust the stack of the recursive parser.
     static constexpr std::size_t kMaxDepth = 64;
 
-    // Replaces the tree with the JSON document in text, which is 8-bit code-page text (the
-    // server passes vault bytes through as they are; "\u" escapes name Unicode characters).
+    // Replaces the tree with the JSON document in text. The server writes every text byte above
+    // 127 as the "\u" escape of its Windows-1252 character, and GetText turns it back into that
+    // byte; a reply holding raw bytes above 127 (as older servers sent) is read as Windows-1252.
     // Raises TreeError when text is not one JSON document, an empty text included.
     void Parse(const std::string& text);
 
