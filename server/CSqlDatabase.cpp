@@ -2,7 +2,60 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
 namespace cofferly {
+
+namespace {
+
+// Creates the missing folders above path for the owner only, outermost first; existing folders
+// keep their modes.
+bool MakePrivateFolders(const std::filesystem::path& path, std::string& error) {
+    std::vector<std::filesystem::path> missing;
+    std::error_code ignored;
+    for (std::filesystem::path folder = path.parent_path();
+         !folder.empty() && !std::filesystem::exists(folder, ignored);
+         folder = folder.parent_path()) {
+        missing.push_back(folder);
+        if (folder == folder.parent_path()) {
+            break;
+        }
+    }
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        if (mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) {
+            error = "cannot create the folder " + folder->string() + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The vault holds every secret of the company, so a new file is made readable by its owner only
+// before SQLite opens it; SQLite gives the -wal and -shm files the mode of the database file.
+bool CreatePrivateFile(const std::string& path, std::string& error) {
+    if (!MakePrivateFolders(path, error)) {
+        return false;
+    }
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (file < 0) {
+        if (errno == EEXIST) {
+            return true;
+        }
+        error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    close(file);
+    return true;
+}
+
+} // namespace
 
 CSqlStatement::CSqlStatement(CSqlDatabase& database, std::string_view sql) : m_database(database) {
     if (database.Handle() == nullptr ||
@@ -102,6 +155,9 @@ CSqlDatabase::~CSqlDatabase() {
 bool CSqlDatabase::Open(const std::string& path, std::string& error) {
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    if (path != ":memory:" && !path.empty() && !CreatePrivateFile(path, error)) {
+        return false;
+    }
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         error = m_db != nullptr ? sqlite3_errmsg(m_db) : "cannot open the database";

@@ -49,6 +49,8 @@ public:
     CSqlDatabase(const CSqlDatabase&) = delete;
     CSqlDatabase& operator=(const CSqlDatabase&) = delete;
 
+    // Opens the file, creating it (and any missing folders above it) readable by the owner
+    // only; an existing file keeps its mode.
     bool Open(const std::string& path, std::string& error);
     // Runs statements without parameters (schema and pragmas only).
     bool Execute(std::string_view sql);
