@@ -114,9 +114,14 @@ CRequestParams::ParseResult CRequestParams::ParseMultipart(std::string_view body
     }
     std::size_t pos = delimiter.size();
     ParseResult result = ParseResult::Ok;
+    // Found once rather than for every part, which would read the whole rest of a large body
+    // again for each of its parts.
+    std::size_t close = body.find(closing, pos);
     while (pos < body.size()) {
         const std::size_t next = body.find(delimiter, pos);
-        const std::size_t close = body.find(closing, pos);
+        if (close != std::string_view::npos && close < pos) {
+            close = body.find(closing, pos);
+        }
         // A standard closing line after a value is tolerated as the end of the body.
         std::size_t end = next;
         bool last = false;
