@@ -217,6 +217,19 @@ TEST_F(DesktopViewTest, EditGroupsEntryKeepsTheGroupAndAsksForTheEditor) {
     EXPECT_EQ(m_model->rowCount(), rows);
 }
 
+TEST_F(DesktopViewTest, EverySelectionOfARecordCountsAsOneView) {
+    ChooseGroup("Shared");
+    ASSERT_GE(m_model->rowCount(), 2);
+    CRecord* record = m_model->RecordAt(1);
+    const std::uint64_t before = record->GetViewCount();
+    for (int pass = 0; pass < 3; ++pass) {
+        ClickRow(0);
+        ClickRow(1);
+        ClickRow(1); // a click on the selected row is no new selection
+    }
+    EXPECT_EQ(record->GetViewCount(), before + 3);
+}
+
 TEST_F(DesktopViewTest, ReleaseEmptiesTheDisplaysAndRefreshBringsTheSelectionBack) {
     ChooseGroup("Shared");
     const QString label = m_view->GroupBox()->currentText();
