@@ -129,12 +129,17 @@ void BM_ModelGroupChange(benchmark::State& state) {
     }
 }
 
+// Both sorts start from rows just collected in list order, so the heap is in the same state.
 void CoreSort(benchmark::State& state, int columnId) {
     const CDatabaseObj& db = Vault();
-    std::vector<const CRecord*> rows(db.GetRecords().begin(), db.GetRecords().end());
     const CRecordComparer comparer(sortkey::Make(columnId, true), kDefaultLocaleInfo,
                                    &db.GetTypes(), &db.GetGroups());
     for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<CRecord*> collected =
+            CRecordListContent::Collect(db.GetRecords(), CUID::Wildcard(), CUID::Wildcard());
+        const std::vector<const CRecord*> rows(collected.begin(), collected.end());
+        state.ResumeTiming();
         std::vector<std::size_t> order = comparer.SortedOrder(rows);
         benchmark::DoNotOptimize(order.data());
     }
