@@ -7,6 +7,10 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
+
+// The pictures live in a static library, so nothing registers them before the first use; the
+// macro only works outside a namespace.
 static void InitViewPictures() {
     Q_INIT_RESOURCE(viewpictures);
 }
@@ -15,7 +19,8 @@ namespace cofferly {
 
 namespace {
 
-// Square size of the largest standard picture when the rectangle is at least 100 pixels.
+// The side in pixels of the picture to draw: an embedded size, or for the largest the
+// rectangle's shorter side, drawn from the picture's scalable form.
 int PixelsFor(CIconChoice::Size size, const QRect& rect) {
     switch (size) {
     case CIconChoice::Size::Small:

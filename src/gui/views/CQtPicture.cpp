@@ -1,5 +1,8 @@
 #include "gui/views/CQtPicture.h"
 
+#include <limits>
+#include <memory>
+
 namespace cofferly {
 
 void InstallQtPictureDecoder() {
