@@ -9,7 +9,7 @@
 #include "core/view/CRecordListContent.h"
 #include "gui/views/CCofferlyDetailView.h"
 #include "gui/views/CIconPainter.h"
-#include "gui/views/CRecordIconDelegate.h"
+#include "gui/views/CRecordListCtrl.h"
 #include "gui/views/CRecordListModel.h"
 
 #include <QComboBox>
@@ -19,7 +19,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSplitter>
-#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -91,23 +90,9 @@ CCofferlyDesktopView::CCofferlyDesktopView(CSession& session, QWidget* parent)
     m_searchBox->setObjectName(QStringLiteral("searchBox"));
     m_searchBox->setPlaceholderText(QStringLiteral(" Search"));
 
-    m_model = new CRecordListModel(this);
-    m_list = new QTableView;
-    m_list->setObjectName(QStringLiteral("recordList"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new CRecordIconDelegate(session.CustomIcons(), m_list));
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setShowGrid(false);
-    m_list->setWordWrap(false);
-    m_list->verticalHeader()->hide();
-    m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_list = new CRecordListCtrl(session.CustomIcons());
+    m_model = m_list->Model();
     QHeaderView* header = m_list->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
-    header->setHighlightSections(false);
-    header->setMinimumSectionSize(CShowColumns::kMinWidth);
-    header->setStretchLastSection(false);
     connect(header, &QHeaderView::sectionClicked, this, &CCofferlyDesktopView::OnHeaderClicked);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected) { OnSelectionChanged(selected); });
@@ -173,10 +158,7 @@ void CCofferlyDesktopView::BuildButtonRow() {
 }
 
 void CCofferlyDesktopView::ApplyListFont() {
-    const QFont font = ListFont(m_session, logicalDpiY());
-    m_list->setFont(font);
-    m_model->SetListFont(font);
-    m_list->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
+    m_list->SetListFont(ListFont(m_session, logicalDpiY()));
     if (m_session.Prefs())
         m_model->SetRowColor(RowColor(m_session.Prefs()->GetRowColor()));
 }

@@ -14,13 +14,13 @@ class QComboBox;
 class QItemSelection;
 class QLineEdit;
 class QSplitter;
-class QTableView;
 class QToolBar;
 
 namespace cofferly {
 
 class CCofferlyDetailView;
 class CRecord;
+class CRecordListCtrl;
 class CRecordListModel;
 class CSession;
 
@@ -66,7 +66,7 @@ public:
     CUID GetCurrentTypeID() const { return m_state.currentType; }
     std::uint32_t GetSortKey() const { return m_state.sortKey; }
 
-    QTableView* RecordList() const { return m_list; }
+    CRecordListCtrl* RecordList() const { return m_list; }
     CCofferlyDetailView* DetailPane() const { return m_pane; }
 
 signals:
@@ -104,7 +104,7 @@ private:
     QAction* m_maskAction = nullptr;
     QAction* m_reloadAction = nullptr;
     QSplitter* m_splitter = nullptr;
-    QTableView* m_list = nullptr;
+    CRecordListCtrl* m_list = nullptr;
     CRecordListModel* m_model = nullptr;
     CCofferlyDetailView* m_pane = nullptr;
 };

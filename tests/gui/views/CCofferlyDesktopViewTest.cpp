@@ -9,13 +9,13 @@
 #include "gui/views/CCofferlyDesktopView.h"
 #include "gui/views/CCofferlyDetailView.h"
 #include "gui/views/CQtPicture.h"
+#include "gui/views/CRecordListCtrl.h"
 #include "gui/views/CRecordListModel.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -40,7 +40,7 @@ protected:
         m_view->resize(1000, 500);
         m_view->show();
         m_list = m_view->RecordList();
-        m_model = static_cast<CRecordListModel*>(m_list->model());
+        m_model = m_list->Model();
     }
 
     void TearDown() override {
@@ -128,7 +128,7 @@ protected:
 
     std::unique_ptr<CSession> m_session;
     std::unique_ptr<CCofferlyDesktopView> m_view;
-    QTableView* m_list = nullptr;
+    CRecordListCtrl* m_list = nullptr;
     CRecordListModel* m_model = nullptr;
 };
 
