@@ -87,6 +87,12 @@ TEST(CReplyTreeTest, TextsComeBackAsCodePageBytes) {
     EXPECT_EQ(raw.GetText("NAME"), "Caf\xe9 \x80 5");
     const CReplyTree escaped = Parsed(R"({"NAME":"Caf\u00e9 \u20ac 5"})");
     EXPECT_EQ(escaped.GetText("NAME"), "Caf\xe9 \x80 5");
+    // The bytes the code page leaves undefined travel as the control characters of the same
+    // number; a character the code page cannot hold becomes '?'.
+    const CReplyTree undefined =
+        Parsed(R"({"NAME":"\u0081\u008d\u008f\u0090\u009d","OTHER":"\u0416\ud83d\ude00"})");
+    EXPECT_EQ(undefined.GetText("NAME"), "\x81\x8d\x8f\x90\x9d");
+    EXPECT_EQ(undefined.GetText("OTHER"), "??");
 }
 
 } // namespace
