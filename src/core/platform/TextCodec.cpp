@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace cofferly {
 
@@ -85,7 +86,28 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& code) {
     return length;
 }
 
+// The length of the leading run of ASCII bytes, eight bytes at a time.
+std::size_t AsciiPrefix(std::string_view text) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::size_t pos = 0;
+    for (; pos + 8 <= text.size(); pos += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + pos, sizeof word);
+        if ((word & kHighBits) != 0) {
+            break;
+        }
+    }
+    while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) {
+        ++pos;
+    }
+    return pos;
+}
+
 } // namespace
+
+bool IsAscii(std::string_view text) {
+    return AsciiPrefix(text) == text.size();
+}
 
 char32_t Cp1252ToCodePoint(unsigned char byte) {
     if (byte >= 0x80 && byte < 0xA0) {
@@ -95,18 +117,21 @@ char32_t Cp1252ToCodePoint(unsigned char byte) {
 }
 
 std::string Cp1252ToUtf8(std::string_view text) {
+    const std::size_t ascii = AsciiPrefix(text);
     std::string out;
-    out.reserve(text.size());
-    for (const char byte : text) {
+    out.reserve(text.size() + (text.size() - ascii) / 2);
+    out.append(text.substr(0, ascii));
+    for (const char byte : text.substr(ascii)) {
         AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(byte)));
     }
     return out;
 }
 
 std::string Utf8ToCp1252(std::string_view text) {
+    std::size_t pos = AsciiPrefix(text);
     std::string out;
     out.reserve(text.size());
-    std::size_t pos = 0;
+    out.append(text.substr(0, pos));
     while (pos < text.size()) {
         char32_t code = 0;
         const std::size_t length = DecodeUtf8(text, pos, code);

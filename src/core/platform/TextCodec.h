@@ -10,6 +10,9 @@ namespace cofferly {
 // number, so that every byte survives a trip through Unicode.
 char32_t Cp1252ToCodePoint(unsigned char byte);
 
+// No byte above 127: the same text in Windows-1252 and in UTF-8.
+bool IsAscii(std::string_view text);
+
 // Windows-1252 bytes as UTF-8.
 std::string Cp1252ToUtf8(std::string_view text);
 

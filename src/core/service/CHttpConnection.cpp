@@ -1,5 +1,7 @@
 #include "core/service/CHttpConnection.h"
 
+#include "core/service/CReplyTree.h"
+
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -7,7 +9,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 namespace cofferly {
@@ -158,7 +162,10 @@ CURLcode SetUpTls(CURL*, void* sslContext, void* userData) {
 }
 
 struct TransferState {
+    CURL* m_easy = nullptr;
     std::string* m_reply = nullptr;
+    // Set once the reply's room was reserved from its announced length.
+    bool m_sized = false;
     std::size_t m_limit = 0;
     std::size_t m_received = 0;
     bool m_cutStretch = false;
@@ -178,6 +185,19 @@ std::size_t ReceiveReply(char* data, std::size_t size, std::size_t count, void* 
     if (length > sink->m_limit - sink->m_received) {
         sink->m_overflow = true;
         return 0;
+    }
+    if (!sink->m_sized) {
+        // One allocation for the whole reply, with the room the reply parser reads past its
+        // end, so a large reply is neither copied while it grows nor before it is parsed.
+        sink->m_sized = true;
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(sink->m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) ==
+                CURLE_OK &&
+            announced > 0) {
+            const std::size_t expected =
+                std::min(static_cast<std::size_t>(announced), sink->m_limit);
+            sink->m_reply->reserve(sink->m_reply->size() + expected + CReplyTree::kReadPadding);
+        }
     }
     std::size_t position = 0;
     while (position < length) {
@@ -213,24 +233,28 @@ bool IsConnectFailure(CURL* easy, CURLcode code, const TransferState& state) {
            curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects == 0;
 }
 
-std::string AsciiLower(const std::string& text) {
-    std::string lower = text;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether text holds "access denied" in any mix of cases; the reply is searched where it is,
+// since it may be tens of megabytes.
+bool SaysAccessDenied(const std::string& text) {
+    static constexpr std::string_view kDenied = "access denied";
+    const auto hash = [](char c) { return std::hash<char>()(AsciiLower(c)); };
+    const auto equal = [](char a, char b) { return AsciiLower(a) == AsciiLower(b); };
+    const std::boyer_moore_horspool_searcher searcher(kDenied.begin(), kDenied.end(), hash, equal);
+    return std::search(text.begin(), text.end(), searcher) != text.end();
 }
 
 // The reply's own verdict on a completed exchange.
 int ClassifyReply(std::string& reply) {
-    const std::string lower = AsciiLower(reply);
-    const std::size_t brace = lower.find('{');
+    const bool denied = SaysAccessDenied(reply);
+    const std::size_t brace = reply.find('{');
     if (brace != std::string::npos) {
         reply.erase(0, brace);
     }
-    if (lower.find("access denied") != std::string::npos) {
+    if (denied) {
         return kHttpRefused;
     }
     if (reply.find(kHttpReplyMarker) != std::string::npos) {
@@ -259,6 +283,7 @@ int Exchange(CURL* easy, const std::string& url, const std::string& body, std::s
     }
     const std::size_t replyStart = reply.size();
     TransferState state;
+    state.m_easy = easy;
     state.m_reply = &reply;
     state.m_limit = options.maxReplyBytes;
 

@@ -2,51 +2,23 @@
 
 #include "core/platform/TextCodec.h"
 
-// The JSON reader pulls in boost/bind.hpp, which otherwise announces its deprecated global
-// placeholders on every build.
-#define BOOST_BIND_GLOBAL_PLACEHOLDERS
-#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/json_parser/error.hpp>
+#include <simdjson.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <limits>
-#include <sstream>
+#include <type_traits>
 
 namespace cofferly {
 
 namespace {
 
-using boost::property_tree::ptree;
+using simdjson::dom::element;
+using simdjson::dom::element_type;
 
-bool IsAscii(const std::string& text) {
-    return std::none_of(text.begin(), text.end(),
-                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
-// The deepest nesting of objects and arrays in text, strings skipped.
-std::size_t NestingDepth(const std::string& text) {
-    std::size_t depth = 0;
-    std::size_t deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            deepest = std::max(deepest, ++depth);
-        } else if ((c == '}' || c == ']') && depth > 0) {
-            --depth;
-        }
-    }
-    return deepest;
-}
+static_assert(CReplyTree::kReadPadding == simdjson::SIMDJSON_PADDING);
 
 bool IsDigits(const std::string& text, std::size_t from) {
     return from < text.size() &&
@@ -58,23 +30,114 @@ bool IsDigits(const std::string& text, std::size_t from) {
     throw boost::property_tree::ptree_bad_data(what, value);
 }
 
+[[noreturn]] void BadPath(const std::string& path) {
+    throw boost::property_tree::ptree_bad_data("reply member is missing", path);
+}
+
+// The shortest text of a number written with a fraction or an exponent. It keeps a mark of
+// either, so it never reads as a whole number, as its literal never did.
+std::string NumberText(double number) {
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    std::string text(buffer, result.ptr);
+    if (text.find_first_of(".e") == std::string::npos) {
+        text += ".0";
+    }
+    return text;
+}
+
+bool IsEmptyContainer(element value) {
+    simdjson::dom::array array;
+    if (value.get(array) == simdjson::SUCCESS) {
+        return array.begin() == array.end();
+    }
+    simdjson::dom::object object;
+    return value.get(object) == simdjson::SUCCESS && object.begin() == object.end();
+}
+
+// The text of a plain value, texts as Windows-1252 bytes. An empty array or object reads as an
+// empty text; one with elements is no plain value.
+std::string LeafText(element value, const std::string& path) {
+    switch (value.type()) {
+    case element_type::STRING: {
+        const std::string_view text = value.get_string().value_unsafe();
+        return IsAscii(text) ? std::string(text) : Utf8ToCp1252(text);
+    }
+    case element_type::INT64:
+        return std::to_string(value.get_int64().value_unsafe());
+    case element_type::UINT64:
+        return std::to_string(value.get_uint64().value_unsafe());
+    case element_type::DOUBLE:
+        return NumberText(value.get_double().value_unsafe());
+    case element_type::BOOL:
+        return value.get_bool().value_unsafe() ? "true" : "false";
+    case element_type::NULL_VALUE:
+        return "null";
+    case element_type::ARRAY:
+    case element_type::OBJECT:
+        break;
+    }
+    if (!IsEmptyContainer(value)) {
+        BadData("reply member is not a plain value", path);
+    }
+    return std::string();
+}
+
+element EmptyRoot() {
+    // Built once: what an unparsed tree, or one whose text was refused, reads as.
+    static simdjson::dom::parser parser;
+    static const element root = parser.parse(simdjson::padded_string("{}", 2)).value_unsafe();
+    return root;
+}
+
 } // namespace
 
-const ptree& CReplyNode::Leaf(const std::string& path) const {
-    const ptree& node = m_node->get_child(path);
-    if (!node.empty()) {
-        BadData("reply member is not a plain value", path);
+struct CReplyTree::Document {
+    simdjson::dom::document m_document;
+    element m_root;
+};
+
+namespace {
+
+element ElementOf(const unsigned char* handle) {
+    element value;
+    std::memcpy(static_cast<void*>(&value), handle, sizeof value);
+    return value;
+}
+
+element Find(element node, const std::string& path) {
+    std::size_t start = 0;
+    while (!path.empty()) {
+        const std::size_t dot = std::min(path.find('.', start), path.size());
+        simdjson::dom::object object;
+        if (node.get(object) != simdjson::SUCCESS ||
+            object.at_key(std::string_view(path).substr(start, dot - start)).get(node) !=
+                simdjson::SUCCESS) {
+            BadPath(path);
+        }
+        if (dot == path.size()) {
+            break;
+        }
+        start = dot + 1;
     }
     return node;
 }
 
+} // namespace
+
+CReplyNode::CReplyNode(const void* handle) {
+    static_assert(sizeof(element) == kHandleSize && alignof(element) <= alignof(CReplyNode) &&
+                      std::is_trivially_copyable_v<element>,
+                  "the element handle no longer fits in a reply node");
+    std::memcpy(m_handle, handle, kHandleSize);
+}
+
 std::string CReplyNode::GetText(const std::string& path) const {
-    const std::string& value = Leaf(path).data();
-    return IsAscii(value) ? value : Utf8ToCp1252(value);
+    return LeafText(Find(ElementOf(m_handle), path), path);
 }
 
 int CReplyNode::GetInt(const std::string& path) const {
-    const std::string& value = Leaf(path).data();
+    const std::string value = GetText(path);
     const bool hasSign = !value.empty() && (value[0] == '-' || value[0] == '+');
     if (!IsDigits(value, hasSign ? 1 : 0)) {
         BadData("reply member is not a decimal number", value);
@@ -96,7 +159,7 @@ int CReplyNode::GetInt(const std::string& path) const {
 }
 
 std::uint16_t CReplyNode::GetUInt16(const std::string& path) const {
-    const std::string& value = Leaf(path).data();
+    const std::string value = GetText(path);
     if (!IsDigits(value, 0)) {
         BadData("reply member is not an unsigned number", value);
     }
@@ -111,7 +174,7 @@ std::uint16_t CReplyNode::GetUInt16(const std::string& path) const {
 }
 
 bool CReplyNode::GetBool(const std::string& path) const {
-    const std::string& value = Leaf(path).data();
+    const std::string value = GetText(path);
     if (value == "1" || value == "true") {
         return true;
     }
@@ -122,27 +185,67 @@ bool CReplyNode::GetBool(const std::string& path) const {
 }
 
 std::vector<CReplyNode> CReplyNode::GetArray(const std::string& path) const {
-    const ptree& array = m_node->get_child(path);
-    if (array.empty() && !array.data().empty()) {
-        BadData("reply member is not an array", path);
-    }
+    const element found = Find(ElementOf(m_handle), path);
     std::vector<CReplyNode> elements;
-    elements.reserve(array.size());
-    for (const auto& element : array) {
-        elements.emplace_back(element.second);
+    simdjson::dom::array array;
+    simdjson::dom::object object;
+    std::string_view text;
+    if (found.get(array) == simdjson::SUCCESS) {
+        elements.reserve(array.size());
+        for (const element value : array) {
+            elements.push_back(CReplyNode(&value));
+        }
+        return elements;
     }
-    return elements;
+    if (found.get(object) == simdjson::SUCCESS) {
+        for (const simdjson::dom::key_value_pair member : object) {
+            elements.push_back(CReplyNode(&member.value));
+        }
+        return elements;
+    }
+    if (found.get(text) == simdjson::SUCCESS && text.empty()) {
+        return elements;
+    }
+    BadData("reply member is not an array", path);
+}
+
+CReplyTree::CReplyTree() = default;
+
+CReplyTree::~CReplyTree() = default;
+
+CReplyTree::CReplyTree(CReplyTree&&) noexcept = default;
+
+CReplyTree& CReplyTree::operator=(CReplyTree&&) noexcept = default;
+
+CReplyNode CReplyTree::Root() const {
+    const element root = m_document ? m_document->m_root : EmptyRoot();
+    return CReplyNode(&root);
 }
 
 void CReplyTree::Parse(const std::string& text) {
-    m_tree.clear();
-    if (NestingDepth(text) > kMaxDepth) {
-        throw boost::property_tree::json_parser_error("reply nested too deeply", "", 0);
+    m_document.reset();
+    std::string converted;
+    const std::string* utf8 = &text;
+    if (!IsAscii(text)) {
+        converted = Cp1252ToUtf8(text);
+        utf8 = &converted;
     }
-    std::istringstream in(IsAscii(text) ? text : Cp1252ToUtf8(text));
-    ptree parsed;
-    boost::property_tree::read_json(in, parsed);
-    m_tree.swap(parsed);
+    auto document = std::make_unique<Document>();
+    // A parser of its own, dropped once the document stands: its index of the text is as large
+    // as the text and is not needed for reading.
+    simdjson::dom::parser parser;
+    const bool padded = utf8->capacity() - utf8->size() >= kReadPadding;
+    // The parser counts the level inside a container that has elements, so the bound is one
+    // more than the deepest nesting of brackets allowed.
+    if (parser.allocate(
+            std::max<std::size_t>(utf8->size(), simdjson::dom::MINIMAL_DOCUMENT_CAPACITY),
+            kMaxDepth + 1) != simdjson::SUCCESS ||
+        parser.parse_into_document(document->m_document, utf8->data(), utf8->size(), !padded)
+                .get(document->m_root) != simdjson::SUCCESS) {
+        throw boost::property_tree::json_parser::json_parser_error("reply is not one JSON document",
+                                                                   "", 0);
+    }
+    m_document = std::move(document);
 }
 
 } // namespace cofferly

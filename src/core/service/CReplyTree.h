@@ -1,9 +1,10 @@
 #pragma once
 
-#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/exceptions.hpp>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,10 @@ using TreeError = boost::property_tree::ptree_error;
 
 // One node of a reply tree, read by member names with "." as the path separator; an empty path
 // names the node itself (the way to read the elements of an array of plain values). Texts come
-// back as Windows-1252 bytes. A view: valid as long as its tree.
+// back as Windows-1252 bytes; numbers, true, false and null read as their JSON text. A view:
+// valid as long as its tree.
 class CReplyNode {
 public:
-    explicit CReplyNode(const boost::property_tree::ptree& node) : m_node(&node) {}
-
     std::string GetText(const std::string& path) const;
     // An optionally signed decimal number filling the whole value.
     int GetInt(const std::string& path) const;
@@ -28,21 +28,36 @@ public:
     std::uint16_t GetUInt16(const std::string& path) const;
     // "1" or "true", "0" or "false".
     bool GetBool(const std::string& path) const;
-    // The elements of the array at path in document order; an empty array has none.
+    // The elements of the array at path in document order (the member values of an object);
+    // an empty array, and an empty text, has none.
     std::vector<CReplyNode> GetArray(const std::string& path) const;
 
 private:
-    const boost::property_tree::ptree& Leaf(const std::string& path) const;
+    friend class CReplyTree;
 
-    const boost::property_tree::ptree* m_node;
+    // The parser's element handle, kept as bytes so that its large header stays out of every
+    // file that reads replies.
+    static constexpr std::size_t kHandleSize = 16;
+
+    explicit CReplyNode(const void* handle);
+
+    alignas(8) unsigned char m_handle[kHandleSize];
 };
 
 // A parsed service reply.
 class CReplyTree {
 public:
-    // Deeper nesting than any reply has is refused before parsing, so a hostile reply cannot
-    // exhaust the stack of the recursive parser.
+    // Deeper nesting than any reply has is refused, so a hostile reply cannot exhaust memory or
+    // the stack of a reader that walks the tree.
     static constexpr std::size_t kMaxDepth = 64;
+    // Bytes the parser may read past the end of a text. A text whose std::string has this much
+    // spare capacity is parsed where it is; any other is copied first.
+    static constexpr std::size_t kReadPadding = 64;
+
+    CReplyTree();
+    ~CReplyTree();
+    CReplyTree(CReplyTree&&) noexcept;
+    CReplyTree& operator=(CReplyTree&&) noexcept;
 
     // Replaces the tree with the JSON document in text. The server writes every text byte above
     // 127 as the "\u" escape of its Windows-1252 character, and GetText turns it back into that
@@ -50,7 +65,7 @@ public:
     // Raises TreeError when text is not one JSON document, an empty text included.
     void Parse(const std::string& text);
 
-    CReplyNode Root() const { return CReplyNode(m_tree); }
+    CReplyNode Root() const;
 
     std::string GetText(const std::string& path) const { return Root().GetText(path); }
     int GetInt(const std::string& path) const { return Root().GetInt(path); }
@@ -61,7 +76,9 @@ public:
     }
 
 private:
-    boost::property_tree::ptree m_tree;
+    struct Document;
+
+    std::unique_ptr<Document> m_document;
 };
 
 } // namespace cofferly

@@ -66,6 +66,23 @@ TEST(TextCodecTest, UnrepresentableAndInvalidInputBecomesQuestionMarks) {
     }
 }
 
+TEST(TextCodecTest, ByteAboveAsciiIsFoundAtEveryPositionOfALongText) {
+    // The ASCII runs are skipped a word at a time; a high byte in any lane, or in the tail
+    // shorter than a word, must still be converted.
+    const std::string ascii(37, 'a');
+    EXPECT_TRUE(IsAscii(ascii));
+    EXPECT_EQ(Cp1252ToUtf8(ascii), ascii);
+    for (std::size_t at = 0; at < ascii.size(); ++at) {
+        SCOPED_TRACE(at);
+        std::string text = ascii;
+        text[at] = '\xe9';
+        EXPECT_FALSE(IsAscii(text));
+        const std::string utf8 = Cp1252ToUtf8(text);
+        EXPECT_EQ(utf8, ascii.substr(0, at) + "\xc3\xa9" + ascii.substr(at + 1));
+        EXPECT_EQ(Utf8ToCp1252(utf8), text);
+    }
+}
+
 TEST(TextCodecTest, LowerCaseCoversTheWholeCodePage) {
     EXPECT_EQ(Cp1252ToLower("ABC xyz 09 @[`{"), "abc xyz 09 @[`{");
     EXPECT_EQ(Cp1252ToLower("\xC0\xC9\xD6\xDE"), "\xE0\xE9\xF6\xFE");

@@ -190,8 +190,8 @@ TEST(CReplyTreeTest, EveryByteValueSurvivesRawOrEscaped) {
         if (byte >= 0x20 && c != '"' && c != '\\')
             raw += c;
         char unit[8];
-        std::snprintf(unit, sizeof unit, "\\u%04x", static_cast<unsigned>(Cp1252ToCodePoint(
-                                                        static_cast<unsigned char>(byte))));
+        std::snprintf(unit, sizeof unit, "\\u%04x",
+                      static_cast<unsigned>(Cp1252ToCodePoint(static_cast<unsigned char>(byte))));
         escaped += unit;
     }
     EXPECT_EQ(Parsed("{\"t\":\"" + raw + "\"}").GetText("t"), raw);
@@ -214,7 +214,7 @@ TEST(CReplyTreeTest, EveryTruncationOfAReplyIsRefused) {
 
 TEST(CReplyTreeTest, NestingIsBoundedAtTheLimit) {
     const auto nested = [](std::size_t depth) {
-        return std::string(depth, '[') + std::string(depth, ']');
+        return std::string(depth, '[') + "1" + std::string(depth, ']');
     };
     CReplyTree tree;
     EXPECT_NO_THROW(tree.Parse(nested(CReplyTree::kMaxDepth)));
