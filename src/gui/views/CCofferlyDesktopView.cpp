@@ -104,7 +104,6 @@ CCofferlyDesktopView::CCofferlyDesktopView(CSession& session, QWidget* parent)
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
     m_splitter->setChildrenCollapsible(false);
-    m_splitter->setSizes({4 * m_state.detailPaneWidth, m_state.detailPaneWidth});
     m_pane->setVisible(m_state.showDetailPane);
 
     BuildButtonRow();
@@ -128,6 +127,19 @@ CCofferlyDesktopView::CCofferlyDesktopView(CSession& session, QWidget* parent)
 }
 
 CCofferlyDesktopView::~CCofferlyDesktopView() = default;
+
+void CCofferlyDesktopView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The splitter shares out sizes in proportion until it has its own width, so the stored
+    // pane width is applied once the view is first laid out.
+    if (m_paneWidthApplied)
+        return;
+    m_paneWidthApplied = true;
+    const int total = m_splitter->width() - m_splitter->handleWidth();
+    const int pane = std::clamp(m_state.detailPaneWidth, m_pane->minimumWidth(),
+                                std::max(m_pane->minimumWidth(), total / 2));
+    m_splitter->setSizes({total - pane, pane});
+}
 
 void CCofferlyDesktopView::BuildButtonRow() {
     m_buttons = new QToolBar;

@@ -74,6 +74,9 @@ signals:
     void EditGroupsRequested();
     void SelectionChanged();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildButtonRow();
     void ApplyListFont();
@@ -95,6 +98,7 @@ private:
     CGroupBoxModel m_groupEntries;
     bool m_vaultHeld = false;
     bool m_fillingGroupBox = false;
+    bool m_paneWidthApplied = false;
     std::vector<CUID> m_selectionBeforeRelease;
 
     QComboBox* m_groupBox = nullptr;

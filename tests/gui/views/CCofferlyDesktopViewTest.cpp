@@ -24,6 +24,8 @@ namespace {
 
 class DesktopViewTest : public e2e::ServerFixture {
 protected:
+    static constexpr int kPaneWidth = 260;
+
     void SetUp() override {
         gui_testing::EnsureApplication();
         InstallQtPictureDecoder();
@@ -36,6 +38,7 @@ protected:
         m_session->Prefs()->SetCurrentGroup(CUID::Wildcard());
         m_session->Prefs()->SetSortInfo(sortkey::kFieldOneAscending);
         m_session->Prefs()->SetShowDetailPane(1);
+        m_session->Prefs()->SetDetailPaneWidth(kPaneWidth);
         m_view = std::make_unique<CCofferlyDesktopView>(*m_session);
         m_view->resize(1000, 500);
         m_view->show();
@@ -151,6 +154,7 @@ TEST_F(DesktopViewTest, OpensWithTheBoxesTheColumnsAndTheFirstRowShown) {
     ASSERT_NE(m_view->GetSelectedRecord(), nullptr);
     EXPECT_EQ(m_list->selectionModel()->selectedRows().front().row(), 0);
     EXPECT_TRUE(m_view->DetailPane()->Content().has_value());
+    EXPECT_EQ(m_view->DetailPane()->width(), kPaneWidth);
     EXPECT_FALSE(m_view->IsUnmasked());
 }
 
@@ -274,6 +278,7 @@ TEST_F(DesktopViewTest, ButtonsToggleTheDetailsAndAskForAReloadAndTheStateIsStor
     EXPECT_EQ(reread.GetSortInfo(), key);
     EXPECT_EQ(reread.GetCurrentGroup(), m_view->GetCurrentGroupID());
     EXPECT_EQ(reread.GetShowDetailPane() != 0, shown);
+    EXPECT_EQ(reread.GetDetailPaneWidth(), kPaneWidth);
 
     // A new view opens on the stored group and sort key.
     CCofferlyDesktopView restored(*m_session);
