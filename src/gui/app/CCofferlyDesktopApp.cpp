@@ -15,7 +15,12 @@
 
 #include <QApplication>
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
 
 namespace cofferly {
 
@@ -23,11 +28,32 @@ namespace {
 
 constexpr int kStartFailed = 1;
 
+constexpr std::string_view kTempPrefix = "cofferly-tmp-";
+
+// A client that ended at once (a lock's "Quit", a service error) left its folder behind.
+void RemoveFoldersOfEndedClients(const std::filesystem::path& runtime) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kTempPrefix, 0) != 0 || !entry.is_directory(error) ||
+            entry.is_symlink(error))
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + kTempPrefix.size(), &end, 10);
+        if (pid <= 0 || *end != '\0')
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            std::filesystem::remove_all(entry.path(), error);
+    }
+}
+
 std::filesystem::path MakeTempFolder() {
     const std::filesystem::path runtime = RuntimeDir();
     if (runtime.empty())
         return {};
-    const std::filesystem::path folder = runtime / ("cofferly-tmp-" + std::to_string(::getpid()));
+    RemoveFoldersOfEndedClients(runtime);
+    const std::filesystem::path folder =
+        runtime / (std::string(kTempPrefix) + std::to_string(::getpid()));
     return EnsurePrivateDirectory(folder) ? folder : std::filesystem::path();
 }
 

@@ -102,7 +102,19 @@ CDBConnectionDlg::CDBConnectionDlg(std::shared_ptr<CDBConnector> connector, CSig
     connect(m_forgotLink, &QLabel::linkActivated, this, &CDBConnectionDlg::OpenForgotPassword);
     connect(m_caFileButton, &QPushButton::clicked, this, &CDBConnectionDlg::ChooseCaFile);
 
-    m_opened = m_signIn.OpenFields();
+    if (m_form == Form::Reconnect) {
+        // The same account on the same server: the live connection gives the values (the
+        // stored ones would replace it), and only the password is typed again.
+        const ConnectionSettings current = m_connector->GetSettings();
+        m_opened.hostName = current.hostName;
+        m_opened.selfHostedHostName = current.selfHostedHostName;
+        m_opened.userName = current.userName;
+        m_opened.masterPassword = current.masterPassword;
+        m_opened.port = current.port;
+        m_opened.caFile = current.caFile;
+    } else {
+        m_opened = m_signIn.OpenFields();
+    }
     m_email->setText(FromVault(m_opened.userName));
     m_companyKey->setText(FromVault(m_opened.masterPassword));
     m_host->setText(FromVault(m_opened.selfHostedHostName));
@@ -116,11 +128,6 @@ CDBConnectionDlg::CDBConnectionDlg(std::shared_ptr<CDBConnector> connector, CSig
     m_connecting->setVisible(false);
 
     if (m_form == Form::Reconnect) {
-        // The same account on the same server: only the secrets are typed again.
-        const ConnectionSettings current = m_connector->GetSettings();
-        m_email->setText(FromVault(current.userName));
-        m_host->setText(FromVault(current.selfHostedHostName));
-        m_caFile->setText(QString::fromStdString(current.caFile));
         m_email->setReadOnly(true);
         m_host->setReadOnly(true);
         m_caFile->setReadOnly(true);

@@ -14,9 +14,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 
 namespace cofferly::guitest {
 
@@ -75,6 +77,7 @@ protected:
     bool StartSignedIn() { return StartSignedIn(Input()); }
 
     CMainFrame* Frame() const { return m_app->MainFrame(); }
+    CCofferlyDesktopView* View() const { return Frame()->View(); }
     int RowCount() const {
         return Frame()->findChild<QTableView*>("recordList")->model()->rowCount();
     }

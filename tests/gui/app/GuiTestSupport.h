@@ -138,18 +138,25 @@ private:
     };
 
     void Tick() {
-        if (Done() || m_running)
+        if (m_running || m_failed)
             return;
         if (m_clock.elapsed() > m_limit.count()) {
+            // Past the limit: a stalled step, or a dialog the script left open.
+            QWidget* modal = QApplication::activeModalWidget();
+            if (Done() && modal == nullptr)
+                return;
             m_failed = true;
             m_timer.stop();
-            ADD_FAILURE() << "UI script stalled at: " << m_steps[m_next].what;
+            ADD_FAILURE() << "UI script stalled at: "
+                          << (Done() ? "a dialog left open" : m_steps[m_next].what);
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
                     dialog->reject();
             }
             return;
         }
+        if (Done())
+            return;
         Step& step = m_steps[m_next];
         if (!step.condition())
             return;
@@ -158,8 +165,6 @@ private:
         m_running = true;
         step.action();
         m_running = false;
-        if (Done())
-            m_timer.stop();
     }
 
     std::chrono::milliseconds m_limit;

@@ -19,6 +19,14 @@ class StartUpTest : public AppFixture {};
 TEST_F(StartUpTest, FirstStartSignsInLoadsAndShowsTheVault) {
     CShowRecorder busy("busyWindow");
     CShowRecorder connecting("connectingLabel");
+    // Temporary folders of an ended client and of a running one.
+    const std::filesystem::path runtime = m_client->Root() / "runtime";
+    const std::filesystem::path ended = runtime / "cofferly-tmp-999999999";
+    const std::filesystem::path running = runtime / ("cofferly-tmp-" + std::to_string(::getppid()));
+    for (const std::filesystem::path& folder : {ended, running}) {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "attachment.pdf") << "plain";
+    }
     m_app = std::make_unique<CCofferlyDesktopApp>();
     QString title;
     bool hostHiddenAtFirst = false;
@@ -62,6 +70,8 @@ TEST_F(StartUpTest, FirstStartSignsInLoadsAndShowsTheVault) {
     // The temporary folder is the user's alone and goes with the application.
     const std::filesystem::path temp = m_app->TempFolder();
     ASSERT_FALSE(temp.empty());
+    EXPECT_FALSE(std::filesystem::exists(ended));
+    EXPECT_TRUE(std::filesystem::exists(running / "attachment.pdf"));
     EXPECT_EQ(std::filesystem::status(temp).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
     m_app.reset();
