@@ -228,12 +228,19 @@ int CDBWriter::SaveCustomIcon(std::string_view pictureBytes, std::uint16_t& icon
     const ParameterPairs pairs = {
         {"DATA", "0x" + HexUpper(std::span<const unsigned char>(bytes, pictureBytes.size()))},
     };
-    CReplyTree tree;
-    m_connector.RequestMultipart(endpoint::kSaveCustomIcon, pairs, tree);
-    if (!AuthOk(tree))
+    // The icon chooser calls this straight from the window, so an unreadable reply is reported
+    // here instead of reaching it as an exception.
+    try {
+        CReplyTree tree;
+        m_connector.RequestMultipart(endpoint::kSaveCustomIcon, pairs, tree);
+        if (!AuthOk(tree))
+            return 0;
+        iconNumber = tree.GetUInt16("ICONINDEX");
+        return 1;
+    } catch (const TreeError&) {
+        m_connector.NotifyServiceError(kStatusServiceError);
         return 0;
-    iconNumber = tree.GetUInt16("ICONINDEX");
-    return 1;
+    }
 }
 
 int CDBWriter::UploadAttachment(CRecord& record, const std::filesystem::path& path,

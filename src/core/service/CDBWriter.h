@@ -20,10 +20,10 @@ class CTypesList;
 // the server assigns to new items.
 //
 // Results: 1 when the server did the work ("auth" 1), 0 when it refused. The item saves and
-// deletes, SaveAttachment, CopyAttachmentRequest, RemoveAttachmentRequest and SaveCustomIcon let
-// the reply tree's error (TreeError: no reply, not JSON, a member missing) out to their caller,
-// which reports the service error; UploadAttachment, RemoveAttachment and CopyAttachment report
-// it themselves.
+// deletes, SaveAttachment, CopyAttachmentRequest and RemoveAttachmentRequest let the reply
+// tree's error (TreeError: no reply, not JSON, a member missing) out to their caller, which
+// reports the service error; UploadAttachment, RemoveAttachment, CopyAttachment and
+// SaveCustomIcon report it themselves.
 class CDBWriter {
 public:
     // The callers refuse larger attachments before uploading; the writer never reads more.
@@ -59,7 +59,8 @@ public:
     int SaveAttachment(const CRecord& record, const std::string& encoded) const;
     int CopyAttachmentRequest(const CUID& sourceRecordID, const CUID& targetRecordID) const;
     int RemoveAttachmentRequest(const std::string& recordIDText) const;
-    // Custom icons are never encrypted. On success iconNumber receives the server's number.
+    // Custom icons are never encrypted. On success iconNumber receives the server's number; 0,
+    // iconNumber unchanged, when the server refuses or after a service error (4444 sent).
     int SaveCustomIcon(std::string_view pictureBytes, std::uint16_t& iconNumber) const;
 
     // Encrypts the file with keyText and stores it as the record's attachment, whose name and

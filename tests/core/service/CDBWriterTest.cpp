@@ -331,7 +331,9 @@ TEST_F(CDBWriterTest, CustomIconIsSentInUpperHexUnencrypted) {
     EXPECT_EQ(LastPairs("saveCustomIcon.php"),
               (std::vector<std::pair<std::string, std::string>>{{"DATA", "0x89504E00FF"}}));
     Answer("saveCustomIcon.php", "{\"auth\":1}");
-    EXPECT_THROW(Writer().SaveCustomIcon("x", number), TreeError);
+    EXPECT_EQ(Writer().SaveCustomIcon("x", number), 0);
+    EXPECT_EQ(number, 305);
+    EXPECT_EQ(m_notices, (std::vector<std::uint16_t>{4444}));
 }
 
 } // namespace
