@@ -1,6 +1,7 @@
 // The search and duplicate detection over a 100,000-record vault held in memory, each next to its
-// yardstick: a memchr scan of every field and note byte for the search re-filter, one hashing
-// pass over the compared values for duplicate detection.
+// yardstick: a memchr scan of every field and note byte (value by value, and the same bytes laid
+// out in one block) for the search re-filter, one hashing pass over the compared values for
+// duplicate detection.
 #include "core/model/CRecordList.h"
 #include "core/search/CDuplicateFinder.h"
 #include "core/search/CSearchFilter.h"
@@ -125,6 +126,19 @@ void FieldBytesScan(benchmark::State& state) {
 }
 BENCHMARK(FieldBytesScan)->Unit(benchmark::kMillisecond);
 
+void ContiguousTextScan(benchmark::State& state) {
+    std::string text;
+    for (const CRecord* record : SharedVault().records)
+        text += record->GetSearchText().Text();
+    for (auto _ : state) {
+        const void* hit = std::memchr(text.data(), '\x01', text.size());
+        benchmark::DoNotOptimize(hit);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(ContiguousTextScan)->Unit(benchmark::kMillisecond);
+
 void SearchRefilter(benchmark::State& state) {
     const CRecordList& records = SharedVault().records;
     const CSearchFilter filter("sorrel", cofferly::SearchOptions{});
@@ -138,6 +152,25 @@ void SearchRefilter(benchmark::State& state) {
     state.counters["matches"] = static_cast<double>(shown.size());
 }
 BENCHMARK(SearchRefilter)->Unit(benchmark::kMillisecond);
+
+// A record edited between two re-filters: the record list's search block is made again.
+void SearchRefilterAfterEdit(benchmark::State& state) {
+    const CRecordList& records = SharedVault().records;
+    CRecord* edited = *records.begin();
+    const std::string original = edited->GetField(0);
+    const CSearchFilter filter("sorrel", cofferly::SearchOptions{});
+    std::vector<CRecord*> shown;
+    shown.reserve(records.GetCount());
+    std::size_t round = 0;
+    for (auto _ : state) {
+        edited->SetField(0, original + std::to_string(++round % 2));
+        shown.clear();
+        filter.Collect(records, CUID::Wildcard(), CUID::Wildcard(), shown);
+        benchmark::DoNotOptimize(shown.data());
+    }
+    edited->SetField(0, original);
+}
+BENCHMARK(SearchRefilterAfterEdit)->Unit(benchmark::kMillisecond);
 
 void DuplicateHashPass(benchmark::State& state) {
     const CRecordList& records = SharedVault().records;

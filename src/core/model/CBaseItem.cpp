@@ -73,6 +73,7 @@ bool CBaseItem::SetField(std::size_t index, std::string text) {
     // Record values are secrets; wipe the old text so a reallocation cannot leave it behind.
     SecureWipe(m_fields[index]);
     m_fields[index] = std::move(text);
+    FieldChanged(index);
     return true;
 }
 

@@ -69,6 +69,9 @@ protected:
     CBaseItem(const CBaseItem&) = default;
     CBaseItem& operator=(const CBaseItem&) = default;
 
+    // Called after SetField stored a new value, for copies kept of the values.
+    virtual void FieldChanged(std::size_t /*index*/) {}
+
     static const std::string& EmptyText();
 
     std::uint16_t m_masks = 0;

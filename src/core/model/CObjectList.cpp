@@ -12,6 +12,7 @@ CBaseItem* CObjectList::Add(std::unique_ptr<CBaseItem> item) {
     if (!item || !Accepts(*item))
         return nullptr;
     m_items.push_back(std::move(item));
+    ++m_revision;
     return m_items.back().get();
 }
 
@@ -20,8 +21,10 @@ void CObjectList::Remove(const CBaseItem* item) {
         return;
     const auto it = std::find_if(m_items.begin(), m_items.end(),
                                  [item](const auto& owned) { return owned.get() == item; });
-    if (it != m_items.end())
+    if (it != m_items.end()) {
         m_items.erase(it);
+        ++m_revision;
+    }
 }
 
 void CObjectList::MarkDeleted(CBaseItem* item) {

@@ -3,6 +3,7 @@
 #include "core/model/CBaseItem.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <list>
 #include <memory>
@@ -61,7 +62,10 @@ public:
     // Null for the null id; otherwise the first item whose id equals it, deleted ones included.
     virtual CBaseItem* FindByID(const CUID& id) const;
 
-    void RemoveAll() { m_items.clear(); }
+    void RemoveAll() {
+        m_items.clear();
+        ++m_revision;
+    }
     std::size_t GetCount() const { return m_items.size(); }
     bool IsEmpty() const { return m_items.empty(); }
     // Whether the list owns this very item.
@@ -70,10 +74,15 @@ public:
     Iterator<CBaseItem> begin() const { return Iterator<CBaseItem>(m_items.begin()); }
     Iterator<CBaseItem> end() const { return Iterator<CBaseItem>(m_items.end()); }
 
+    // Changes whenever an item joins or leaves the list, for copies kept of its order.
+    std::uint64_t GetRevision() const { return m_revision; }
+
 protected:
     bool Accepts(const CBaseItem& item) const;
 
     Storage m_items;
+    // Every change of m_items adds one.
+    std::uint64_t m_revision = 0;
 };
 
 } // namespace cofferly

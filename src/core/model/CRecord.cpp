@@ -19,19 +19,28 @@ CRecord::~CRecord() {
 void CRecord::SetNote(std::string note) {
     SecureWipe(m_note);
     m_note = std::move(note);
+    m_searchText.Set(CSearchText::kNoteSegment, m_note);
+}
+
+void CRecord::FieldChanged(std::size_t index) {
+    m_searchText.Set(index, m_fields[index]);
 }
 
 void CRecord::CopyFrom(const CBaseItem& other) {
     CBaseItem::CopyFrom(other);
     const auto* record = dynamic_cast<const CRecord*>(&other);
-    if (record == nullptr)
+    if (record == nullptr) {
+        for (std::size_t i = 0; i < kFieldCount; ++i)
+            m_searchText.Set(i, m_fields[i]);
         return;
+    }
     m_note = record->m_note;
     m_groupID = record->m_groupID;
     m_attachmentName = record->m_attachmentName;
     m_attachmentKey = record->m_attachmentKey;
     m_customTitles = record->m_customTitles;
     m_key = record->m_key;
+    m_searchText = record->m_searchText;
 }
 
 const std::string& CRecord::GetCustomTitle(std::size_t index) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/CBaseItem.h"
+#include "core/model/CSearchText.h"
 
 #include <array>
 #include <cstdint>
@@ -69,7 +70,12 @@ public:
     // Recomputes the has-custom-fields flag against the type (or the defaults without one).
     void UpdateCustomFlag(const CTypeItem* type);
 
+    // The values and the note lower-cased for the search, always up to date.
+    const CSearchText& GetSearchText() const { return m_searchText; }
+
 private:
+    void FieldChanged(std::size_t index) override;
+
     std::string m_note;
     CUID m_key;
     CUID m_recordID;
@@ -79,6 +85,7 @@ private:
     std::uint64_t m_viewCount = 0;
     std::string m_attachmentName;
     std::string m_attachmentKey;
+    CSearchText m_searchText;
 };
 
 } // namespace cofferly

@@ -66,7 +66,21 @@ void CRecordList::PropagateTypeChange(const CTypeItem& type, std::uint16_t clear
 }
 
 std::size_t CRecordList::RemoveEmptyRecords() {
+    ++m_revision;
     return m_items.remove_if([](const auto& item) { return item->IsEmpty(); });
+}
+
+std::shared_ptr<const CSearchBlock> CRecordList::GetSearchBlock() const {
+    const std::lock_guard lock(m_searchBlockMutex);
+    // Read before the texts are copied: a change made meanwhile leaves the block out of date.
+    const std::uint64_t generation = CSearchText::Generation();
+    if (!m_searchBlock || generation != m_searchBlockGeneration ||
+        m_revision != m_searchBlockRevision) {
+        m_searchBlock = std::make_shared<const CSearchBlock>(*this);
+        m_searchBlockGeneration = generation;
+        m_searchBlockRevision = m_revision;
+    }
+    return m_searchBlock;
 }
 
 } // namespace cofferly

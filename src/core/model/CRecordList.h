@@ -2,9 +2,11 @@
 
 #include "core/model/CObjectList.h"
 #include "core/model/CRecord.h"
+#include "core/model/CSearchBlock.h"
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace cofferly {
 
@@ -38,6 +40,16 @@ public:
 
     // Drops every record whose ten fields are empty; returns how many went.
     std::size_t RemoveEmptyRecords();
+
+    // The records' search texts in one block, made again only after a record or the list
+    // changed. Safe to call from several threads; each caller keeps the snapshot it got.
+    std::shared_ptr<const CSearchBlock> GetSearchBlock() const;
+
+private:
+    mutable std::mutex m_searchBlockMutex;
+    mutable std::shared_ptr<const CSearchBlock> m_searchBlock;
+    mutable std::uint64_t m_searchBlockGeneration = 0;
+    mutable std::uint64_t m_searchBlockRevision = 0;
 };
 
 } // namespace cofferly

@@ -25,6 +25,7 @@ CBaseItem* CUniqueList::Insert(std::unique_ptr<CBaseItem> item) {
     auto position = m_items.begin();
     while (position != m_items.end() && CollateNoCase((*position)->GetName(), name) < 0)
         ++position;
+    ++m_revision;
     return m_items.insert(position, std::move(item))->get();
 }
 

@@ -30,21 +30,40 @@ bool CSearchFilter::Passes(const CRecord& record, const CUID& typeFilter,
     return CRecordList::Matches(record, typeFilter, groupFilter) && Passes(record);
 }
 
+template <typename Visit>
+void CSearchFilter::ForEachPassing(const CRecordList& records, const CUID& typeFilter,
+                                   const CUID& groupFilter, Visit visit) const {
+    if (!m_pattern.UsesSearchText()) {
+        for (CRecord* record : records) {
+            if (Passes(*record, typeFilter, groupFilter))
+                visit(record);
+        }
+        return;
+    }
+    // One scan over every record's folded text; only the records it hits are visited, and
+    // each of those is then judged by all the rules.
+    const std::shared_ptr<const CSearchBlock> block = records.GetSearchBlock();
+    const std::string_view text = block->Text();
+    std::size_t at = m_pattern.FindInSearchText(text, 0);
+    while (at != std::string_view::npos) {
+        const std::size_t index = block->IndexOf(at);
+        CRecord* record = block->GetRecord(index);
+        if (Passes(*record, typeFilter, groupFilter))
+            visit(record);
+        at = m_pattern.FindInSearchText(text, block->End(index));
+    }
+}
+
 void CSearchFilter::Collect(const CRecordList& records, const CUID& typeFilter,
                             const CUID& groupFilter, std::vector<CRecord*>& out) const {
-    for (CRecord* record : records) {
-        if (Passes(*record, typeFilter, groupFilter))
-            out.push_back(record);
-    }
+    ForEachPassing(records, typeFilter, groupFilter,
+                   [&out](CRecord* record) { out.push_back(record); });
 }
 
 std::size_t CSearchFilter::Count(const CRecordList& records, const CUID& typeFilter,
                                  const CUID& groupFilter) const {
     std::size_t count = 0;
-    for (const CRecord* record : records) {
-        if (Passes(*record, typeFilter, groupFilter))
-            ++count;
-    }
+    ForEachPassing(records, typeFilter, groupFilter, [&count](CRecord*) { ++count; });
     return count;
 }
 

@@ -47,6 +47,11 @@ public:
                       const CUID& groupFilter) const;
 
 private:
+    // Calls visit(record) for each record that passes, in record-list order.
+    template <typename Visit>
+    void ForEachPassing(const CRecordList& records, const CUID& typeFilter, const CUID& groupFilter,
+                        Visit visit) const;
+
     CSearchPattern m_pattern;
     std::uint32_t m_columnMask;
 };

@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace cofferly {
 
 namespace {
@@ -38,6 +42,43 @@ bool IsWordBreak(char c) {
 const char* FindByte(const char* from, const char* end, char byte) {
     const void* hit = std::memchr(from, byte, static_cast<std::size_t>(end - from));
     return hit != nullptr ? static_cast<const char*>(hit) : end;
+}
+
+// The first exact occurrence of needle (two bytes or more) in text at or after from, or npos.
+// Sixteen starting places are tried at once by their first and last byte; only places where
+// both agree are compared in full.
+std::size_t FindExact(std::string_view text, std::string_view needle, std::size_t from) {
+    const std::size_t length = needle.size();
+    if (length > text.size() || from > text.size() - length)
+        return std::string_view::npos;
+    const char* base = text.data();
+    const char* p = base + from;
+    // One past the last place an occurrence can start at.
+    const char* stop = base + (text.size() - length) + 1;
+    const auto matchesAt = [&](const char* at) {
+        return std::memcmp(at + 1, needle.data() + 1, length - 1) == 0;
+    };
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(needle.front());
+    const __m128i last = _mm_set1_epi8(needle.back());
+    for (; stop - p >= 16; p += 16) {
+        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + length - 1));
+        auto places = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last))));
+        while (places != 0) {
+            const char* at = p + __builtin_ctz(places);
+            if (matchesAt(at))
+                return static_cast<std::size_t>(at - base);
+            places &= places - 1;
+        }
+    }
+#endif
+    for (; p != stop; ++p) {
+        if (*p == needle.front() && matchesAt(p))
+            return static_cast<std::size_t>(p - base);
+    }
+    return std::string_view::npos;
 }
 
 } // namespace
@@ -118,7 +159,37 @@ bool CSearchPattern::MatchesText(std::string_view value) const {
     return false;
 }
 
+bool CSearchPattern::MatchesSearchText(const CRecord& record, std::uint32_t columnMask) const {
+    const CSearchText& searchText = record.GetSearchText();
+    const std::string_view text = searchText.Text();
+    const std::size_t length = m_needle.size();
+    for (std::size_t at = FindInSearchText(text, 0); at != std::string_view::npos;
+         at = FindInSearchText(text, at + 1)) {
+        // An occurrence counts inside one searched value only, as if the values were apart.
+        const std::size_t segment = searchText.SegmentOf(at);
+        const std::size_t begin = searchText.SegmentBegin(segment);
+        const std::size_t end = searchText.SegmentEnd(segment);
+        const bool searched = segment == CSearchText::kNoteSegment || (columnMask >> segment & 1u);
+        if (!searched || at + length > end)
+            continue;
+        if (!m_wholeWord)
+            return true;
+        const bool startsWord = at == begin || IsWordBreak(text[at - 1]);
+        const bool endsWord = at + length == end || IsWordBreak(text[at + length]);
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
+std::size_t CSearchPattern::FindInSearchText(std::string_view text, std::size_t from) const {
+    return FindExact(text, m_needle, from);
+}
+
 bool CSearchPattern::MatchesRecord(const CRecord& record, std::uint32_t columnMask) const {
+    // One byte is left to memchr, which is faster on it than any comparison of two bytes.
+    if (UsesSearchText())
+        return MatchesSearchText(record, columnMask);
     for (std::size_t i = 0; i < CRecord::kFieldCount; ++i) {
         if ((columnMask >> i & 1u) != 0 && MatchesText(record.GetField(i)))
             return true;

@@ -17,9 +17,9 @@ inline constexpr std::uint32_t kSearchFirstField = 1u;
 // The lower-case partner of a Windows-1252 byte; other bytes map to themselves.
 unsigned char FoldSearchByte(unsigned char byte);
 
-// The search text prepared once for a whole re-filter: the needle is folded up front and the
-// values are folded byte by byte while they are compared, so matching a record copies nothing
-// and allocates nothing however many fields it has.
+// The search text prepared once for a whole re-filter: the needle is folded up front. A record
+// is matched without case in its search text (its values and note, already folded, in one
+// block); with case, value by value. Matching a record copies nothing and allocates nothing.
 class CSearchPattern {
 public:
     CSearchPattern(std::string_view searchText, bool caseSensitive, bool wholeWord);
@@ -33,10 +33,18 @@ public:
     // searched whatever the mask. Masked fields are searched by their real value.
     bool MatchesRecord(const CRecord& record, std::uint32_t columnMask) const;
 
+    // Whether records are matched in their search texts, where FindInSearchText applies: a
+    // search without case of two bytes or more.
+    bool UsesSearchText() const { return !m_caseSensitive && m_needle.size() >= 2; }
+    // The first place at or after from where folded text holds the folded search text, or npos.
+    // A record can only match when its search text holds it somewhere.
+    std::size_t FindInSearchText(std::string_view text, std::size_t from) const;
+
 private:
     // The first occurrence at or after from, or npos.
     std::size_t Find(std::string_view value, std::size_t from) const;
     bool EqualsAt(std::string_view value, std::size_t at) const;
+    bool MatchesSearchText(const CRecord& record, std::uint32_t columnMask) const;
 
     std::string m_needle;
     bool m_caseSensitive;

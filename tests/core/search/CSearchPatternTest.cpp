@@ -171,6 +171,96 @@ TEST(SearchFilterTest, FiltersByTypeGroupDeletedAndText) {
     EXPECT_TRUE(empty.Passes(*bank));
 }
 
+// The records a re-filter should show, judged value by value with the copying search.
+std::vector<CRecord*> ReferenceCollect(const CRecordList& records, const std::string& text,
+                                       const SearchOptions& options) {
+    std::vector<CRecord*> shown;
+    for (CRecord* record : records) {
+        if (record->IsDeleted())
+            continue;
+        bool match =
+            ReferenceMatch(record->GetNote(), text, options.caseSensitive, options.wholeWord);
+        for (std::size_t i = 0; i < CRecord::kFieldCount; ++i) {
+            match = match || ((options.columnMask >> i & 1u) != 0 &&
+                              ReferenceMatch(record->GetField(i), text, options.caseSensitive,
+                                             options.wholeWord));
+        }
+        if (match)
+            shown.push_back(record);
+    }
+    return shown;
+}
+
+TEST(SearchFilterTest, AgreesWithValueByValueSearchWhileRecordsAndTheListChange) {
+    // Short values from a small alphabet: occurrences that would run from one value into the
+    // next are common, and must not count.
+    const std::string alphabet = "aAbB \t\x8A\x9A";
+    std::mt19937 random(20261213);
+    auto randomText = [&](std::size_t maxLength) {
+        std::string text(random() % (maxLength + 1), ' ');
+        for (char& c : text)
+            c = alphabet[random() % alphabet.size()];
+        return text;
+    };
+    auto fill = [&](CRecord& record) {
+        for (std::size_t i = 0; i < CRecord::kFieldCount; ++i)
+            record.SetField(i, randomText(4));
+        record.SetNote(randomText(6));
+    };
+    CRecordList records;
+    for (int i = 0; i < 60; ++i)
+        fill(*AddRecord(records, ""));
+    const std::uint32_t masks[] = {kSearchAllFields, kSearchFirstField, 0x2A5u};
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<CRecord*> all(records.begin(), records.end());
+        CRecord& some = *all[random() % all.size()];
+        switch (random() % 8) {
+        case 0:
+            some.SetField(random() % CRecord::kFieldCount, randomText(5));
+            break;
+        case 1:
+            some.SetNote(randomText(8));
+            break;
+        case 2:
+            some.CopyFrom(*all[random() % all.size()]);
+            break;
+        case 3:
+            some = *all[random() % all.size()];
+            break;
+        case 4:
+            // Joining or leaving the list changes no text.
+            if (all.size() > 30)
+                records.Remove(&some);
+            break;
+        case 5:
+            records.Add(std::make_unique<CRecord>(some));
+            break;
+        case 6:
+            some.SetDeleted(random() % 2 == 0);
+            break;
+        default:
+            break;
+        }
+        // An empty search passes every record; FiltersByTypeGroupDeletedAndText covers it.
+        std::string text;
+        while (text.empty())
+            text = randomText(3);
+        const SearchOptions options{(random() % 4) == 0, (random() % 2) == 0,
+                                    masks[random() % std::size(masks)]};
+        std::vector<CRecord*> shown;
+        CSearchFilter(text, options).Collect(records, CUID::Wildcard(), CUID::Wildcard(), shown);
+        ASSERT_EQ(shown, ReferenceCollect(records, text, options))
+            << "round " << round << " text \"" << text << "\" cs " << options.caseSensitive
+            << " ww " << options.wholeWord << " mask " << options.columnMask;
+        ASSERT_EQ(CSearchFilter(text, options).Count(records, CUID::Wildcard(), CUID::Wildcard()),
+                  shown.size());
+    }
+    records.RemoveAll();
+    EXPECT_EQ(
+        CSearchFilter("ab", SearchOptions{}).Count(records, CUID::Wildcard(), CUID::Wildcard()),
+        0u);
+}
+
 TEST(SearchFilterTest, OptionsFromStoredPreferences) {
     struct Case {
         int caseSensitive, wholeWord, searchColumn;
