@@ -131,14 +131,15 @@ void BM_ScanLineEnds(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanLineEnds)->Unit(benchmark::kMillisecond);
 
-// (b) Every line of the same bytes read into values by the cvx v4.0 reader.
+// (b) Every line of the same bytes read into values by the cvx v4.0 reader, into one line
+// object as a caller that keeps no values would.
 void BM_ReadCvxLines(benchmark::State& state) {
     const std::string text = ReadAll(ExchangeFile(100000));
     for (auto _ : state) {
         std::size_t pos = 0;
         std::size_t lines = 0;
+        ExchangeLine line;
         for (;;) {
-            ExchangeLine line;
             pos = ReadCvxLine(text, pos, ExchangeKind::CvxV4, nullptr, line);
             if (line.values.empty())
                 break;

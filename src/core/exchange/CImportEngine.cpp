@@ -254,8 +254,9 @@ void CImportEngine::RunJob(Job& job) {
 
     const std::string_view text = job.text;
     std::size_t pos = 0;
+    // One line object for the whole file: the readers reuse what the records did not take.
+    ExchangeLine line;
     for (;;) {
-        ExchangeLine line;
         const std::size_t next = ReadImportLine(job.kind, text, pos, job.key.get(), line);
         if (line.values.empty())
             break;

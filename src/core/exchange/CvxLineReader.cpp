@@ -10,9 +10,9 @@ namespace {
 constexpr std::size_t kOldFieldCount = 6;
 
 // Empties out as a fresh ExchangeLine would be while keeping the storage it already holds, so
-// that a caller reading line after line into one ExchangeLine does not allocate again.
+// that a caller reading line after line into one ExchangeLine does not allocate again. The
+// values keep their strings too; the reader sizes them once it knows a line is there.
 void ResetLine(ExchangeLine& out) {
-    out.values.clear();
     out.isType = false;
     out.icon = 0;
     out.masks = 0;
@@ -32,6 +32,7 @@ std::size_t ReadCvxLine(std::string_view text, std::size_t pos, ExchangeKind kin
                         const CBlowfish* key, ExchangeLine& out) {
     ResetLine(out);
     if (!IsCvxKind(kind)) {
+        out.values.clear();
         return pos;
     }
     if (pos == 0 && text.starts_with(kCvxMagic)) {
@@ -39,11 +40,16 @@ std::size_t ReadCvxLine(std::string_view text, std::size_t pos, ExchangeKind kin
     }
     pos = SkipBlank(text, pos);
     if (pos >= text.size()) {
+        out.values.clear();
         return pos;
     }
 
-    auto nextText = [&]() {
-        return AtLineEnd(text, pos) ? std::string() : ReadValue(text, pos, key);
+    auto readText = [&](std::string& value) {
+        if (AtLineEnd(text, pos)) {
+            value.clear();
+        } else {
+            ReadValueInto(text, pos, key, value);
+        }
     };
     auto nextNumber = [&]() { return AtLineEnd(text, pos) ? 0u : ReadNumber(text, pos); };
 
@@ -51,14 +57,18 @@ std::size_t ReadCvxLine(std::string_view text, std::size_t pos, ExchangeKind kin
     const bool hasMasks = kind != ExchangeKind::CvxV1;
     const std::size_t fieldCount = oldLayout ? kOldFieldCount : ExchangeLine::kFieldCount;
 
-    // A type line holds one value more than a record line: the type name in front.
-    out.values.reserve(ExchangeLine::kFieldCount + 1);
+    // A type line holds the type name and ten field names, a record line ten values and the
+    // note: eleven values either way.
+    out.values.resize(ExchangeLine::kFieldCount + 1);
     out.isType = ReadRawValue(text, pos).starts_with('T');
     out.icon = nextNumber();
     if (out.isType) {
-        out.values.push_back(nextText());
-        for (std::size_t i = 0; i < ExchangeLine::kFieldCount; ++i) {
-            out.values.push_back(i < fieldCount ? nextText() : std::string());
+        for (std::size_t i = 0; i <= ExchangeLine::kFieldCount; ++i) {
+            if (i <= fieldCount) {
+                readText(out.values[i]);
+            } else {
+                out.values[i].clear();
+            }
         }
         if (hasMasks) {
             out.masks = static_cast<std::uint16_t>(nextNumber());
@@ -67,21 +77,25 @@ std::size_t ReadCvxLine(std::string_view text, std::size_t pos, ExchangeKind kin
     }
 
     for (std::size_t i = 0; i < ExchangeLine::kFieldCount; ++i) {
-        out.values.push_back(i < fieldCount ? nextText() : std::string());
+        if (i < fieldCount) {
+            readText(out.values[i]);
+        } else {
+            out.values[i].clear();
+        }
     }
     if (kind == ExchangeKind::CvxV4) {
-        out.attachmentName = nextText();
-        out.attachmentKey = nextText();
-        out.attachmentID = nextText();
+        readText(out.attachmentName);
+        readText(out.attachmentKey);
+        readText(out.attachmentID);
     }
     if (hasMasks) {
         out.masks = static_cast<std::uint16_t>(nextNumber());
         for (std::size_t i = 0; i < fieldCount; ++i) {
-            out.titles[i] = nextText();
+            readText(out.titles[i]);
         }
-        out.groupName = nextText();
+        readText(out.groupName);
     }
-    out.values.push_back(nextText());
+    readText(out.values[ExchangeLine::kFieldCount]);
     return SkipRemainingValues(text, pos);
 }
 

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cofferly {
 
@@ -108,26 +111,36 @@ bool EndsUnquotedValue(char c) {
     return (kCharClass[static_cast<unsigned char>(c)] & kEndsValue) != 0;
 }
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-
-// Nonzero when some byte of word equals c.
-constexpr std::uint64_t HasByte(std::uint64_t word, char c) {
-    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
-    return (x - kOnes) & ~x & kHighs;
-}
-
-// Moves from at over whole 8-byte blocks that hold none of the characters of kCharClass, so
-// that the common run of ordinary text is not looked at a byte at a time.
-std::size_t SkipPlainBlocks(std::string_view text, std::size_t at) {
-    while (text.size() - at >= sizeof(std::uint64_t)) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + at, sizeof(word));
-        if ((HasByte(word, ',') | HasByte(word, '\r') | HasByte(word, '\n') | HasByte(word, kVt)) !=
-            0) {
+// The first place at or after at that ends an unquoted value (comma, CR, LF), or the end of
+// the text; sawVt tells whether a VT lies before it. Sixteen bytes are tested at once, so the
+// common run of ordinary text is not looked at a byte at a time.
+std::size_t FindValueEnd(std::string_view text, std::size_t at, bool& sawVt) {
+    const std::size_t size = text.size();
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i vt = _mm_set1_epi8(kVt);
+    for (; size - at >= 16; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const auto ends = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, comma), _mm_cmpeq_epi8(block, cr)),
+                         _mm_cmpeq_epi8(block, lf))));
+        const auto vts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, vt)));
+        if (ends != 0) {
+            const int first = __builtin_ctz(ends);
+            sawVt = sawVt || (vts & ((1u << first) - 1u)) != 0;
+            return at + static_cast<std::size_t>(first);
+        }
+        sawVt = sawVt || vts != 0;
+    }
+#endif
+    for (; at < size; ++at) {
+        const unsigned char found = kCharClass[static_cast<unsigned char>(text[at])];
+        if ((found & kEndsValue) != 0) {
             break;
         }
-        at += sizeof(word);
+        sawVt = sawVt || (found & kIsVt) != 0;
     }
     return at;
 }
@@ -136,7 +149,10 @@ std::size_t SkipPlainBlocks(std::string_view text, std::size_t at) {
 // runs, so that callers copy each run once instead of a byte at a time. The second argument
 // of keep is false when the run is known to hold no VT.
 template <typename Keep> void ScanRawValue(std::string_view text, std::size_t& pos, Keep&& keep) {
-    pos = SkipBlank(text, pos);
+    // Most values start right after their comma.
+    if (pos < text.size() && IsBlank(text[pos])) {
+        pos = SkipBlank(text, pos);
+    }
     std::size_t kept = 0;
     auto keepRun = [&](std::string_view run, bool mayHoldVt) {
         const std::size_t take = std::min(run.size(), kMaxReadValue - kept);
@@ -170,17 +186,9 @@ template <typename Keep> void ScanRawValue(std::string_view text, std::size_t& p
         }
     } else {
         const std::size_t start = pos;
-        std::size_t at = SkipPlainBlocks(text, pos);
-        unsigned char seen = 0;
-        for (; at < size; ++at) {
-            const unsigned char found = kCharClass[static_cast<unsigned char>(text[at])];
-            if ((found & kEndsValue) != 0) {
-                break;
-            }
-            seen |= found;
-        }
-        pos = at;
-        keepRun(text.substr(start, pos - start), (seen & kIsVt) != 0);
+        bool sawVt = false;
+        pos = FindValueEnd(text, pos, sawVt);
+        keepRun(text.substr(start, pos - start), sawVt);
     }
     if (pos < size && text[pos] == ',') {
         ++pos;
@@ -222,10 +230,18 @@ std::string ReadRawValue(std::string_view text, std::size_t& pos) {
 }
 
 std::string ReadValue(std::string_view text, std::size_t& pos, const CBlowfish* key) {
-    if (key != nullptr) {
-        return DecodeProtected(ReadRawValue(text, pos), *key);
-    }
     std::string out;
+    ReadValueInto(text, pos, key, out);
+    return out;
+}
+
+void ReadValueInto(std::string_view text, std::size_t& pos, const CBlowfish* key,
+                   std::string& out) {
+    if (key != nullptr) {
+        out = DecodeProtected(ReadRawValue(text, pos), *key);
+        return;
+    }
+    out.clear();
     ScanRawValue(text, pos, [&out](std::string_view piece, bool mayHoldVt) {
         if (mayHoldVt) {
             AppendPlainDecoded(out, piece);
@@ -233,7 +249,6 @@ std::string ReadValue(std::string_view text, std::size_t& pos, const CBlowfish* 
             out.append(piece);
         }
     });
-    return out;
 }
 
 std::uint32_t ReadNumber(std::string_view text, std::size_t& pos) {

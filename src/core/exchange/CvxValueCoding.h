@@ -42,6 +42,8 @@ std::string ReadRawValue(std::string_view text, std::size_t& pos);
 
 // ReadRawValue followed by DecodeValue.
 std::string ReadValue(std::string_view text, std::size_t& pos, const CBlowfish* key);
+// ReadValue into out, reusing the storage out already has.
+void ReadValueInto(std::string_view text, std::size_t& pos, const CBlowfish* key, std::string& out);
 
 // Reads one value as a decimal number: leading digits with an optional sign, no digits gives
 // 0; values beyond 32 bits saturate instead of overflowing.
