@@ -202,6 +202,33 @@ TEST(CvxLineReaderTest, ExtraValuesNeverStartALine) {
     EXPECT_EQ(lines[1].values, Fields({"b"}, ""));
 }
 
+TEST(CvxLineReaderTest, ALineReadIntoKeepsNothingOfTheLineBefore) {
+    // Type and record lines fill different values (v1.0: type name and six names; six values
+    // and the note), so each must clear what the other left. Compared with reading every line
+    // into a fresh object.
+    const std::string text = "Cofferly cvx File -v1.0\r\nF\r\n"
+                             "T,1,Type,n1,n2,n3,n4,n5,n6\r\n"
+                             "F,2,a,b,c,d,e,f,note one\r\n"
+                             "T,3,Next,m1\r\n"
+                             "F,4,x\r\n"
+                             "F,5,y,,,,,,note two\r\n";
+    ExchangeLine reused;
+    std::size_t reusedPos = 0;
+    std::size_t freshPos = 0;
+    for (int line = 0; line < 6; ++line) {
+        SCOPED_TRACE(line);
+        ExchangeLine fresh;
+        freshPos = ReadCvxLine(text, freshPos, ExchangeKind::CvxV1, nullptr, fresh);
+        reusedPos = ReadCvxLine(text, reusedPos, ExchangeKind::CvxV1, nullptr, reused);
+        EXPECT_EQ(reusedPos, freshPos);
+        EXPECT_EQ(reused.values, fresh.values);
+        EXPECT_EQ(reused.isType, fresh.isType);
+        EXPECT_EQ(reused.icon, fresh.icon);
+        EXPECT_EQ(reused.titles, fresh.titles);
+    }
+    EXPECT_TRUE(reused.values.empty());
+}
+
 TEST(CvxLineReaderTest, NothingToReadGivesNoValues) {
     const std::string texts[] = {"", "Cofferly cvx File -v3.0\r\nF\r\n",
                                  "Cofferly cvx File -v3.0\r\nF\r\n\r\n  \r\n\r\n",

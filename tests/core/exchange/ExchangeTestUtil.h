@@ -22,21 +22,22 @@ inline std::string ReadFixture(const std::string& name) {
     return text.str();
 }
 
-// Runs the reader of the kind over the whole text, as the import worker does, with a guard
+// Runs the reader of the kind over the whole text, as the import worker does (one line object
+// read into again and again, so nothing of a line may be left in the next), with a guard
 // against a reader that stops advancing.
 inline std::vector<ExchangeLine> ReadAllLines(std::string_view text, ExchangeKind kind,
                                               const CBlowfish* key = nullptr) {
     std::vector<ExchangeLine> lines;
     std::size_t pos = 0;
+    ExchangeLine line;
     for (int guard = 0; guard < 10000; ++guard) {
-        ExchangeLine line;
         const std::size_t next = kind == ExchangeKind::Csv
                                      ? ReadCsvLine(text, pos, line)
                                      : ReadCvxLine(text, pos, kind, key, line);
         if (line.values.empty()) {
             break;
         }
-        lines.push_back(std::move(line));
+        lines.push_back(line);
         if (next <= pos) {
             ADD_FAILURE() << "reader did not advance at " << pos;
             break;
