@@ -196,12 +196,14 @@ bool CHttpsServer::Bind(const std::string& certFile, const std::string& keyFile,
         });
     m_server->Post(R"(/teams/webservice/([A-Za-z]+\.php))",
                    [this](const httplib::Request& request, httplib::Response& response) {
-                       const CVaultService::Reply reply =
+                       CVaultService::Reply reply =
                            m_service.Handle(request.matches[1].str(),
                                             request.get_header_value(kRawContentTypeHeader),
                                             request.body, request.remote_addr);
                        response.status = reply.httpStatus;
-                       response.set_content(reply.body, kReplyContentType);
+                       // Moved rather than copied: a records reply is tens of megabytes.
+                       response.body = std::move(reply.body);
+                       response.set_header("Content-Type", kReplyContentType);
                    });
     // The logger runs once the reply is written, the one moment to end a refused connection.
     m_server->set_logger(

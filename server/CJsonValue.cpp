@@ -31,9 +31,29 @@ void AppendEscape(std::string& out, char32_t code) {
     }
 }
 
-void AppendQuoted(std::string& out, std::string_view text) {
+// Bytes written as they are: printable ASCII other than the quote, the backslash and the
+// space (which may need its escape after "access").
+constexpr bool IsPlainByte(unsigned char byte) {
+    return byte > 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+}
+
+} // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
     out.push_back('"');
     for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        // Runs of plain bytes (all of a Base64 value) are copied in one piece.
+        std::size_t run = pos;
+        while (run < text.size() && IsPlainByte(static_cast<unsigned char>(text[run]))) {
+            ++run;
+        }
+        if (run != pos) {
+            out.append(text.substr(pos, run - pos));
+            pos = run;
+            if (pos == text.size()) {
+                break;
+            }
+        }
         const char c = text[pos];
         const auto byte = static_cast<unsigned char>(c);
         if (c == ' ' && FollowsAccess(text, pos)) {
@@ -69,7 +89,11 @@ void AppendQuoted(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-} // namespace
+CJsonValue CJsonValue::Written(std::string json) {
+    CJsonValue value(Kind::Written);
+    value.m_text = std::move(json);
+    return value;
+}
 
 CJsonValue CJsonValue::String(std::string_view text) {
     CJsonValue value(Kind::String);
@@ -104,7 +128,10 @@ std::string CJsonValue::Serialize() const {
 void CJsonValue::SerializeTo(std::string& out) const {
     switch (m_kind) {
     case Kind::String:
-        AppendQuoted(out, m_text);
+        AppendJsonString(out, m_text);
+        break;
+    case Kind::Written:
+        out += m_text;
         break;
     case Kind::Object: {
         out.push_back('{');
@@ -114,7 +141,7 @@ void CJsonValue::SerializeTo(std::string& out) const {
                 out.push_back(',');
             }
             first = false;
-            AppendQuoted(out, name);
+            AppendJsonString(out, name);
             out.push_back(':');
             value.SerializeTo(out);
         }

@@ -13,13 +13,16 @@ namespace cofferly {
 // "\u" escape of its Windows-1252 character.
 class CJsonValue {
 public:
-    enum class Kind { String, Object, Array };
+    enum class Kind { String, Object, Array, Written };
 
     CJsonValue() : m_kind(Kind::Object) {}
     static CJsonValue String(std::string_view text);
     static CJsonValue Number(long long number);
     static CJsonValue Object() { return CJsonValue(Kind::Object); }
     static CJsonValue Array() { return CJsonValue(Kind::Array); }
+    // A value already written as JSON (with AppendJsonString for its texts), taken as it is:
+    // the way to build a large reply without a tree of a million small values.
+    static CJsonValue Written(std::string json);
 
     // Object members keep the order they were added in.
     CJsonValue& Set(std::string_view name, CJsonValue value);
@@ -37,5 +40,8 @@ private:
     std::vector<std::pair<std::string, CJsonValue>> m_members;
     std::vector<CJsonValue> m_items;
 };
+
+// Appends text as a JSON string, quotes included, in the form the class comment describes.
+void AppendJsonString(std::string& out, std::string_view text);
 
 } // namespace cofferly

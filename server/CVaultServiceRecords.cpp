@@ -2,6 +2,7 @@
 
 #include "server/CAccessRules.h"
 #include "server/ServiceFields.h"
+#include "server/WireCodec.h"
 
 #include <cstdint>
 
@@ -33,43 +34,78 @@ bool MayChangeAttachment(const CAccessRules& rules, const RecordRow& record) {
 
 CJsonValue CVaultService::GetAllRecords(const CRequestParams&, Session& session) {
     const CAccessRules rules(m_store, session.user);
-    CJsonValue records = CJsonValue::Array();
-    CJsonValue customizations = CJsonValue::Array();
-    for (const RecordRow& record : m_store.ListRecords()) {
+    // The two arrays are written straight into their text: a vault of 100,000 records would
+    // otherwise make a tree of millions of small values first.
+    std::string records = "[";
+    std::string customizations = "[";
+    const auto value = [&](std::string& out, std::string_view stored) {
+        if (session.encrypted) {
+            out += '"';
+            AppendBase64(out, stored);
+            out += '"';
+        } else {
+            AppendJsonString(out, stored);
+        }
+    };
+    m_store.VisitRecords([&](const RecordRow& record) {
         if (!rules.SeesRecord(record)) {
-            continue;
+            return;
         }
-        CJsonValue item = CJsonValue::Object();
-        item.Set("RECORDID", record.recordId)
-            .Set("TYPEUID", WireId(record.typeUid))
-            .Set("GROUPUID", WireId(record.groupUid));
+        if (records.size() > 1) {
+            records += ',';
+            customizations += ',';
+        }
+        records += "{\"RECORDID\":";
+        AppendJsonString(records, record.recordId);
+        records += ",\"TYPEUID\":";
+        AppendJsonString(records, WireId(record.typeUid));
+        records += ",\"GROUPUID\":";
+        AppendJsonString(records, WireId(record.groupUid));
         for (int i = 0; i < 10; ++i) {
-            item.Set("FIELD" + std::to_string(i + 1), WriteVaultValue(session, record.fields[i]));
+            records += ",\"FIELD";
+            records += std::to_string(i + 1);
+            records += "\":";
+            value(records, record.fields[i]);
         }
-        item.Set("NOTE", WriteVaultValue(session, record.note))
-            .Set("HASATTACHMENT", record.hasAttachment ? "1" : "0")
-            .Set("ATTACHMENTNAME", WriteVaultValue(session, record.attachmentName))
-            .Set("ENCRYPTIONKEY", WriteVaultValue(session, record.encryptionKey))
-            .Set("HASCUSTOMFIELD", record.hasCustomField ? "1" : "0")
-            .Set("VIEWCOUNT", CJsonValue::Number(record.viewCount));
-        records.Append(std::move(item));
+        records += ",\"NOTE\":";
+        value(records, record.note);
+        records += record.hasAttachment ? ",\"HASATTACHMENT\":\"1\"" : ",\"HASATTACHMENT\":\"0\"";
+        records += ",\"ATTACHMENTNAME\":";
+        value(records, record.attachmentName);
+        records += ",\"ENCRYPTIONKEY\":";
+        value(records, record.encryptionKey);
+        records +=
+            record.hasCustomField ? ",\"HASCUSTOMFIELD\":\"1\"" : ",\"HASCUSTOMFIELD\":\"0\"";
+        records += ",\"VIEWCOUNT\":\"";
+        records += std::to_string(record.viewCount);
+        records += "\"}";
 
         // "fieldAry" runs parallel to "recordsAry", one entry per record; a
         // record without customisation gets its type's icon and masks and no
         // titles, which is what the client already holds for it.
         const bool custom = record.hasCustomField && record.hasCustomRow;
-        CJsonValue field = CJsonValue::Object();
-        field.Set("ICONID", CJsonValue::Number(custom ? record.customIconId : record.typeIconId))
-            .Set("MASKS", CJsonValue::Number(custom ? record.customMasks : record.typeMasks));
+        customizations += "{\"ICONID\":\"";
+        customizations += std::to_string(custom ? record.customIconId : record.typeIconId);
+        customizations += "\",\"MASKS\":\"";
+        customizations += std::to_string(custom ? record.customMasks : record.typeMasks);
+        customizations += '"';
         for (int i = 0; i < 10; ++i) {
-            field.Set("FIELD" + std::to_string(i + 1),
-                      custom ? WriteVaultValue(session, record.customTitles[i]) : std::string());
+            customizations += ",\"FIELD";
+            customizations += std::to_string(i + 1);
+            customizations += "\":";
+            if (custom) {
+                value(customizations, record.customTitles[i]);
+            } else {
+                customizations += "\"\"";
+            }
         }
-        customizations.Append(std::move(field));
-    }
+        customizations += '}';
+    });
+    records += ']';
+    customizations += ']';
     CJsonValue reply = AuthReply(kAuthOk);
-    reply.Set("recordsAry", std::move(records));
-    reply.Set("fieldAry", std::move(customizations));
+    reply.Set("recordsAry", CJsonValue::Written(std::move(records)));
+    reply.Set("fieldAry", CJsonValue::Written(std::move(customizations)));
     return reply;
 }
 

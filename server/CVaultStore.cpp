@@ -703,11 +703,15 @@ std::optional<RecordRow> CVaultStore::FindRecord(std::string_view recordId) {
 
 std::vector<RecordRow> CVaultStore::ListRecords() {
     std::vector<RecordRow> records;
+    VisitRecords([&records](const RecordRow& record) { records.push_back(record); });
+    return records;
+}
+
+void CVaultStore::VisitRecords(const std::function<void(const RecordRow&)>& visit) {
     CSqlStatement statement(m_db, std::string(kRecordSelect) + "ORDER BY r.rowid");
     while (statement.Step() == CSqlStatement::StepResult::Row) {
-        records.push_back(ReadRecord(statement));
+        visit(ReadRecord(statement));
     }
-    return records;
 }
 
 CVaultStore::Result CVaultStore::AddView(std::string_view recordId) {

@@ -4,6 +4,7 @@
 #include "server/PreferenceColumns.h"
 #include "server/VaultRows.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,8 @@ public:
     Result DeleteRecord(std::string_view recordId);
     std::optional<RecordRow> FindRecord(std::string_view recordId);
     std::vector<RecordRow> ListRecords();
+    // Hands each record to visit in the order ListRecords gives them, without holding them all.
+    void VisitRecords(const std::function<void(const RecordRow&)>& visit);
     Result AddView(std::string_view recordId);
 
     Result SaveAttachment(const AttachmentRow& attachment);

@@ -18,6 +18,8 @@ bool DecodeHex(std::string_view hex, std::string& out);
 bool Decode0xHex(std::string_view text, std::string& out);
 
 std::string Base64Encode(std::string_view bytes);
+// Base64Encode appended to out.
+void AppendBase64(std::string& out, std::string_view bytes);
 
 // True when text is exactly sixteen upper-case hexadecimal digits, the wire
 // form of every item identifier.
