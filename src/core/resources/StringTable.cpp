@@ -51,6 +51,15 @@ constexpr StringEntry kStrings[] = {
     {7107, "This operation will destroy the current contents of the database and restore the "
            "selected database. Are you sure you want to do this?"},
     {7108, "Restore Database"},
+    {8110, "What city were you born in?"},
+    {8111, "What is your mother's maiden name?"},
+    {8112, "What is your father's middle name?"},
+    {8113, "What is your favorite color?"},
+    {8114, "What is your pet's name?"},
+    {8115, "What's the name of your first car?"},
+    {8116, "Select hint question"},
+    {8117, "Select the hint question and answer"},
+    {8118, "Hint Challenge Answer is incorrect."},
 };
 
 // Built once so callers can hold references for the life of the process.
