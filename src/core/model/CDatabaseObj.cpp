@@ -110,10 +110,7 @@ void CDatabaseObj::DeleteTypeInMemory(CTypeItem* type) {
     if (type == nullptr)
         return;
     const CUID typeID = type->GetID();
-    for (CRecord* record : m_records) {
-        if (record->GetTypeID() == typeID)
-            m_records.MarkDeleted(record);
-    }
+    DeleteRecordsInMemory([&](const CRecord& record) { return record.GetTypeID() == typeID; });
     m_types.MarkDeleted(type);
 }
 
@@ -121,11 +118,19 @@ void CDatabaseObj::DeleteGroupInMemory(CCategoryItem* group) {
     if (group == nullptr)
         return;
     const CUID groupID = group->GetID();
-    for (CRecord* record : m_records) {
-        if (record->GetGroupID() == groupID)
-            m_records.MarkDeleted(record);
-    }
+    DeleteRecordsInMemory([&](const CRecord& record) { return record.GetGroupID() == groupID; });
     m_groups.MarkDeleted(group);
+}
+
+void CDatabaseObj::DeleteRecordsInMemory(const std::function<bool(const CRecord&)>& matches) {
+    for (CRecord* record : m_records) {
+        if (!matches(*record))
+            continue;
+        const bool wasLive = !record->IsDeleted();
+        m_records.MarkDeleted(record);
+        if (wasLive && m_recordDeleted)
+            m_recordDeleted(*record);
+    }
 }
 
 CRecord* CDatabaseObj::AddImportedRecord(std::vector<std::string> values, std::uint16_t masks,

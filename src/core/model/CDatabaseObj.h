@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,11 @@ public:
     void DeleteTypeInMemory(CTypeItem* type);
     // Marks the group's records deleted, then the group.
     void DeleteGroupInMemory(CCategoryItem* group);
+    // Called with every record that deleting its type or group takes with it, so the smart lists
+    // (which this layer cannot reach) drop it too; runs on the deleting thread.
+    void SetRecordDeletedHandler(std::function<void(const CRecord&)> handler) {
+        m_recordDeleted = std::move(handler);
+    }
 
     // Builds, saves and adds one imported record; values holds the type name first, then the
     // field values, then note parts. Creates (and saves) the type when no type has that name.
@@ -90,6 +96,8 @@ public:
 
 private:
     int LoadLists(IVaultBackend& backend);
+    // Marks the records that match deleted and reports those that were live.
+    void DeleteRecordsInMemory(const std::function<bool(const CRecord&)>& matches);
     // Takes the key, wiping the previous one and the passed copy.
     void SetMasterKey(std::string key);
     void WipeMasterKey();
@@ -102,6 +110,7 @@ private:
     CNamedMutex m_mutex;
     std::chrono::milliseconds m_mutexTimeout;
     std::shared_ptr<IVaultBackend> m_backend;
+    std::function<void(const CRecord&)> m_recordDeleted;
 };
 
 } // namespace cofferly

@@ -218,6 +218,25 @@ TEST_F(DatabaseTest, DeleteTypeAndGroupInMemory) {
     EXPECT_EQ(m_db.GetRecords().CountMatching(CUID::Wildcard(), CUID::Wildcard()), 0u);
 }
 
+TEST_F(DatabaseTest, DeletingATypeOrGroupReportsEachLiveRecordItTakes) {
+    ASSERT_EQ(m_db.Load(), CDatabaseObj::kLoadOk);
+    std::vector<std::string> reported;
+    m_db.SetRecordDeletedHandler(
+        [&](const CRecord& record) { reported.push_back(record.GetField(3)); });
+    CRecord* first = m_db.GetRecords().GetMatchingAt(CUID::Wildcard(), CUID::Wildcard(), 0);
+    m_db.GetRecords().MarkDeleted(first);
+
+    m_db.DeleteTypeInMemory(static_cast<CTypeItem*>(m_db.GetTypes().FindByName("Bank")));
+    EXPECT_EQ(reported, std::vector<std::string>{"two"});
+
+    CRecord* kept = static_cast<CRecord*>(m_db.GetRecords().Add(CRecordList::CreateItem()));
+    kept->SetField(3, "grouped");
+    CCategoryItem* shared = m_db.GetGroups().FindGroup(m_db.GetGroups().GetIDAt(0));
+    kept->SetGroupID(shared->GetID());
+    m_db.DeleteGroupInMemory(shared);
+    EXPECT_EQ(reported, (std::vector<std::string>{"two", "grouped"}));
+}
+
 std::vector<std::string> Row(const char* typeName, int extra) {
     std::vector<std::string> values{typeName};
     for (int i = 1; i <= 10 + extra; ++i)
