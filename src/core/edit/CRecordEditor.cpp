@@ -1,6 +1,7 @@
 #include "core/edit/CRecordEditor.h"
 
 #include "core/crypto/SecureWipe.h"
+#include "core/edit/RecordTitles.h"
 #include "core/edit/TagScriptCheck.h"
 #include "core/model/CDatabaseObj.h"
 #include "core/model/CRecord.h"
@@ -293,19 +294,11 @@ const CCategoryItem* CRecordEditor::FindGroup(const CUID& id) const {
     return id.IsNull() ? nullptr : m_database.GetGroups().FindGroup(id);
 }
 
-std::string CRecordEditor::ResolvedTitle(const CRecord& record, std::size_t index) const {
-    const std::string& own = record.GetCustomTitle(index);
-    if (!own.empty())
-        return own;
-    const CTypeItem* type = FindType(record.GetTypeID());
-    return type != nullptr ? type->GetFieldName(index) : DefaultFieldName(index);
-}
-
 void CRecordEditor::LoadFromRecord(const CRecord& record) {
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         if (m_values[i].empty())
             m_values[i] = record.GetField(i);
-        m_titles[i] = ResolvedTitle(record, i);
+        m_titles[i] = ResolvedFieldTitle(record, FindType(record.GetTypeID()), i);
     }
     m_note = record.GetNote();
     m_icon = record.GetIcon();
@@ -336,11 +329,9 @@ bool CRecordEditor::CopyIntoRecord(CRecord& record) {
     }
     const CTypeItem* type = FindType(m_typeID);
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        if (m_titles[i] == ResolvedTitle(record, i))
+        if (m_titles[i] == ResolvedFieldTitle(record, type, i))
             continue;
-        const std::string& typeName = type != nullptr ? type->GetFieldName(i) : DefaultFieldName(i);
-        // A title equal to the type's name is the type's, not the record's own.
-        record.SetCustomTitle(i, m_titles[i] == typeName ? std::string() : m_titles[i]);
+        StoreFieldTitle(record, type, i, m_titles[i]);
         changed = true;
     }
     if (m_masks != record.GetMasks()) {

@@ -143,8 +143,6 @@ public:
 private:
     const CTypeItem* FindType(const CUID& id) const;
     const CCategoryItem* FindGroup(const CUID& id) const;
-    // The record's title of field index: its own, else the type's field name, else the default.
-    std::string ResolvedTitle(const CRecord& record, std::size_t index) const;
     void LoadFromRecord(const CRecord& record);
     bool GroupAndTypeChosen() const;
     bool CopyIntoRecord(CRecord& record);

@@ -1,9 +1,12 @@
 #include "core/edit/RecordCommands.h"
 
 #include "core/edit/CRecordEditor.h"
+#include "core/edit/RecordTitles.h"
+#include "core/edit/TagScriptCheck.h"
 #include "core/model/CDatabaseObj.h"
 #include "core/model/CRecord.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -130,6 +133,44 @@ std::vector<RecordMenuEntry> TypeMenuEntries(const CDatabaseObj& database,
         entries.push_back({type->GetID(), type->GetName(), type->GetID() == currentTypeID, true});
     }
     return entries;
+}
+
+RecordCommandResult CustomizeRecord(CDatabaseObj& database, CRecord& record,
+                                    const std::array<std::string, CBaseItem::kFieldCount>& titles,
+                                    std::uint16_t masks) {
+    RecordCommandResult result;
+    if (std::any_of(titles.begin(), titles.end(), ContainsTagOrScript)) {
+        result.ok = false;
+        result.message = kTagsAndScriptsMessage;
+        return result;
+    }
+    const CTypeItem* type = database.GetTypes().FindType(record.GetTypeID());
+    std::array<std::string, CBaseItem::kFieldCount> previousTitles;
+    for (std::size_t i = 0; i < previousTitles.size(); ++i)
+        previousTitles[i] = record.GetCustomTitle(i);
+    const std::uint16_t previousMasks = record.GetMasks();
+    const bool previousCustom = record.HasCustomFields();
+    bool changed = masks != record.GetMasks();
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        if (titles[i] == ResolvedFieldTitle(record, type, i))
+            continue;
+        StoreFieldTitle(record, type, i, titles[i]);
+        changed = true;
+    }
+    if (!changed)
+        return result;
+    record.SetMasks(masks);
+    record.UpdateCustomFlag(type);
+    if (!SaveEdited(database, record)) {
+        for (std::size_t i = 0; i < previousTitles.size(); ++i)
+            record.SetCustomTitle(i, std::move(previousTitles[i]));
+        record.SetMasks(previousMasks);
+        record.SetHasCustomFields(previousCustom);
+        return Failure(result);
+    }
+    result.done = 1;
+    result.lastChanged = &record;
+    return result;
 }
 
 RecordCommandResult AddAttachmentToRecord(CRecord& record, const std::filesystem::path& path,

@@ -2,13 +2,17 @@
 
 #include "core/edit/FieldDates.h"
 #include "core/edit/RecordAttachments.h"
+#include "core/model/CBaseItem.h"
 #include "core/model/CUID.h"
 #include "core/model/Permissions.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -71,6 +75,15 @@ std::vector<RecordMenuEntry> GroupMenuEntries(const CUserItem& user, const CData
                                               const CUID& currentGroupID);
 std::vector<RecordMenuEntry> TypeMenuEntries(const CDatabaseObj& database,
                                              const CUID& currentTypeID);
+
+// The "Customize Fields" command after "Customize Record" closed with OK: titles and masks a
+// tag or script refuses (kTagsAndScriptsMessage) leave everything as it was; otherwise what
+// differs is written into the record (a title equal to the type's name clears the record's
+// own), its custom flag is worked out again and it is stored. A refused store puts the titles
+// and masks back. Nothing is sent when nothing differs (done is then 0).
+RecordCommandResult CustomizeRecord(CDatabaseObj& database, CRecord& record,
+                                    const std::array<std::string, CBaseItem::kFieldCount>& titles,
+                                    std::uint16_t masks);
 
 // The attachment command for a record without an attachment: refuses a file larger than the
 // limit (or one that cannot be read, with no text), uploads it under a fresh key and stamps

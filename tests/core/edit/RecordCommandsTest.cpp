@@ -2,6 +2,8 @@
 
 #include "EditTestUtil.h"
 #include "core/edit/CRecordEditor.h"
+#include "core/edit/RecordTitles.h"
+#include "core/edit/TagScriptCheck.h"
 #include "core/model/CRecord.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +132,44 @@ TEST_F(RecordCommandsTest, GroupMenuGreysGroupsWithoutTheAddRightAndChecksTheCur
         TypeMenuEntries(m_vault.database, m_vault.webType->GetID());
     ASSERT_EQ(types.size(), 2u);
     EXPECT_TRUE(types[1].checked);
+}
+
+TEST_F(RecordCommandsTest, CustomizeFieldsStoresWhatDiffersAndPutsItBackOnRefusal) {
+    CRecord& record = *m_records[0];
+    std::array<std::string, CBaseItem::kFieldCount> titles;
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        titles[i] = ResolvedFieldTitle(record, m_vault.webType, i);
+
+    EXPECT_EQ(CustomizeRecord(m_vault.database, record, titles, record.GetMasks()).done, 0u);
+    EXPECT_TRUE(m_vault.backend->calls.empty());
+
+    titles[4] = "<Object";
+    EXPECT_EQ(CustomizeRecord(m_vault.database, record, titles, 0).message, kTagsAndScriptsMessage);
+    EXPECT_EQ(record.GetMasks(), 0x0002);
+
+    titles[4] = "Notes";
+    m_vault.backend->failAt = 1;
+    EXPECT_EQ(CustomizeRecord(m_vault.database, record, titles, 0x0001).message,
+              kOperationFailedMessage);
+    EXPECT_FALSE(record.HasCustomTitles());
+    EXPECT_EQ(record.GetMasks(), 0x0002);
+    EXPECT_FALSE(record.HasCustomFields());
+
+    m_vault.backend->failAt = 0;
+    const RecordCommandResult stored = CustomizeRecord(m_vault.database, record, titles, 0x0001);
+    EXPECT_TRUE(stored.ok);
+    EXPECT_EQ(stored.done, 1u);
+    EXPECT_EQ(record.GetCustomTitle(4), "Notes");
+    EXPECT_EQ(record.GetCustomTitle(0), ""); // still the type's own name
+    EXPECT_EQ(record.GetMasks(), 0x0001);
+    EXPECT_TRUE(record.HasCustomFields());
+}
+
+TEST(RecordTitlesTest, CustomDialogHidesOneTrailingColon) {
+    EXPECT_EQ(CustomDialogTitle("PIN:"), "PIN");
+    EXPECT_EQ(CustomDialogTitle("PIN::"), "PIN:");
+    EXPECT_EQ(CustomDialogTitle("PIN"), "PIN");
+    EXPECT_EQ(CustomDialogTitle(""), "");
 }
 
 TEST_F(RecordCommandsTest, AttachmentCommandStampsField10InMemoryOnly) {
