@@ -2,6 +2,7 @@
 
 #include "core/app/CSession.h"
 #include "core/app/CWindowPlacement.h"
+#include "core/crypto/SecureWipe.h"
 #include "core/platform/CProcessRandom.h"
 #include "core/platform/TickCount.h"
 #include "core/platform/XdgPaths.h"
@@ -108,6 +109,7 @@ bool CCofferlyDesktopApp::InitInstance(const QStringList& arguments) {
     CSession::Result result;
     CBasicProgressBar::Run(BusyMode::LoadDatabase,
                            [&] { result = m_session->Start(email, password); });
+    SecureWipe(password);
     if (result.status != 0) {
         AppPrompt().ShowMessage(result.message,
                                 result.errorIcon ? MessageIcon::Error : MessageIcon::Information);

@@ -28,8 +28,10 @@ COneInstance::COneInstance(std::filesystem::path folder, QObject* parent)
     : QObject(parent), m_server(new QLocalServer(this)) {
     if (folder.empty())
         folder = RuntimeDir();
-    m_lockFolder = QString::fromStdString(folder.string());
-    m_socketPath = QString::fromStdString((folder / kSocketName).string());
+    if (!folder.empty()) {
+        m_lockFolder = QString::fromStdString(folder.string());
+        m_socketPath = QString::fromStdString((folder / kSocketName).string());
+    }
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &COneInstance::OnNewConnection);
 }
@@ -41,6 +43,9 @@ bool COneInstance::IsListening() const {
 }
 
 bool COneInstance::ActivateOtherInstance(const QString& commandLine) {
+    // Without a private folder there is no place only this user's clients share: no guard.
+    if (m_lockFolder.isEmpty())
+        return false;
     // Two starts at the same moment take turns, so only one of them listens.
     CNamedMutex claim("cofferly-instance-claim", m_lockFolder.toStdString());
     const bool claimed = claim.Lock(kClaimTimeout);

@@ -1,5 +1,6 @@
 #include "gui/dialogs/CDBConnectionDlg.h"
 
+#include "core/crypto/SecureWipe.h"
 #include "core/platform/TextCodec.h"
 #include "core/service/CDBConnector.h"
 #include "gui/platform/CQtPrompt.h"
@@ -144,6 +145,9 @@ CDBConnectionDlg::~CDBConnectionDlg() {
     // The attempt ends within the transport's time limit; its result then finds no dialog.
     if (m_worker.joinable())
         m_worker.join();
+    for (std::string* secret : {&m_accepted.password, &m_accepted.masterPassword,
+                                &m_opened.password, &m_opened.masterPassword})
+        SecureWipe(*secret);
 }
 
 SignInFields CDBConnectionDlg::ReadFields() const {
