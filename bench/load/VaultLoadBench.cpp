@@ -8,16 +8,25 @@
 //       credentials), for replaying the reads with another HTTP client.
 //   VaultLoadBench load  --host H:P --ca-file PEM --repeat R [--phases 1]
 //       Times R whole loads of the vault (three downloads, parsing, decoding, decryption and
-//       the lists), each into a fresh vault object. With --phases 1 it first splits one records
-//       read into its download, its JSON parse and the freeing of the parsed tree.
+//       the lists), each into a fresh vault object, and prints the process's peak resident
+//       memory. With --phases 1 it first splits one records read into its download, its JSON
+//       parse and the freeing of the parsed tree.
+//   VaultLoadBench import --host H:P --ca-file PEM --records N --old-records M
+//       Imports a cvx file of M records through the import engine with the connection renewed
+//       every fifth request (as the server used to close it), then one of N records over the
+//       kept connection; prints both rates and their ratio, and checks that every imported
+//       record is on the server afterwards, in the file's order.
 //
 // All commands sign in as the demo company's administrator unless --user, --password and
 // --company-key say otherwise. Figures are printed as "name value" lines for the runner.
 
 #include "core/crypto/ServiceCredentials.h"
+#include "core/exchange/CImportEngine.h"
+#include "core/exchange/ExchangeUi.h"
 #include "core/model/CDatabaseObj.h"
 #include "core/model/CRecord.h"
 #include "core/service/CDBConnector.h"
+#include "core/service/CHttpConnection.h"
 #include "core/service/CReplyTree.h"
 #include "core/service/CServiceVaultBackend.h"
 #include "core/service/CSignIn.h"
@@ -37,6 +46,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/resource.h>
+
 using namespace cofferly;
 
 namespace {
@@ -45,6 +56,7 @@ constexpr const char* kUsage =
     "usage: VaultLoadBench save --host H:P --ca-file PEM [--kept N] [--fresh M]\n"
     "       VaultLoadBench body --host H:P --out FILE\n"
     "       VaultLoadBench load --host H:P --ca-file PEM [--repeat R] [--phases 1]\n"
+    "       VaultLoadBench import --host H:P --ca-file PEM [--records N] [--old-records M]\n"
     "       (each also takes --user E --password P --company-key K; default: the demo admin)\n";
 
 // The group and type the saved records go to; both come with the demo company.
@@ -69,6 +81,8 @@ struct Options {
         {"--fresh", "200"},
         {"--repeat", "3"},
         {"--phases", "0"},
+        {"--records", "10000"},
+        {"--old-records", "1000"},
     };
 
     const std::string& Get(const std::string& name) const { return values.at(name); }
@@ -77,8 +91,8 @@ struct Options {
 
 bool ParseOptions(int argc, char** argv, Options& options) {
     static const std::vector<std::string> kKnown = {
-        "--host", "--ca-file", "--user",   "--password", "--company-key",
-        "--kept", "--fresh",   "--repeat", "--out",      "--phases",
+        "--host",  "--ca-file", "--user", "--password", "--company-key", "--kept",
+        "--fresh", "--repeat",  "--out",  "--phases",   "--records",     "--old-records",
     };
     if (argc < 2) {
         return false;
@@ -296,11 +310,163 @@ int RunLoad(const Options& options) {
         records = vault->GetRecords().GetCount();
         // Freeing 100 000 records is not part of a load; keep it outside the timed span.
     }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
     std::printf("load_records %zu\n", records);
+    std::printf("load_peak_rss_bytes %lld\n", static_cast<long long>(usage.ru_maxrss) * 1024);
     for (const double s : seconds) {
         std::printf("load_seconds %.3f\n", s);
     }
     return 0;
+}
+
+class QuietUi : public IExchangeUi {
+public:
+    void ShowMessage(const std::string& text, MessageIcon) override {
+        std::cerr << "VaultLoadBench: import message: " << text << "\n";
+    }
+    bool AskImportPassword(std::string&) override { return false; }
+    void StartProgress() override {}
+    void ShowProgress() override {}
+    void FinishProgress() override {}
+};
+
+class QuietView : public IExchangeView {
+public:
+    explicit QuietView(CUID group) : m_group(group) {}
+    CUID GetCurrentGroupID() const override { return m_group; }
+    void AddImportedRecords(const std::vector<CRecord*>&) override {}
+    void ClearRecordList() override {}
+    std::vector<CRecord*> GetScopeRecords(ExportScope) override { return {}; }
+
+private:
+    CUID m_group;
+};
+
+// A cvx v3.0 file of count records of the demo's "Web Login" type, field 1 numbered from first
+// with the prefix, so their order can be checked on the server afterwards.
+std::string ImportFileText(const std::string& prefix, long first, long count) {
+    std::string text = "Cofferly cvx File -v3.0\r\nF\r\n";
+    text += "T,31,Web Login,Site,User,Password,,,,,,,Date Mod,0,\r\n";
+    for (long n = first; n < first + count; ++n) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%07ld", n);
+        text += "F,31," + prefix + number + ",user" + number + ",Pw!" + number +
+                "-x7Qk,,,,,,,,0,,,,,,,,,,,Shared,Imported record " + number + "\r\n";
+    }
+    return text;
+}
+
+// Imports the file through the engine into vault; returns the seconds taken, or a negative
+// figure when not every record arrived.
+double ImportRecords(CDatabaseObj& vault, const CUID& group, const std::string& prefix, long first,
+                     long count) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("cofferly-loadbench-" + prefix + ".cvx");
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << ImportFileText(prefix, first, count);
+    }
+    QuietUi ui;
+    QuietView view(group);
+    const std::size_t before = vault.GetRecords().GetCount();
+    const Clock::time_point start = Clock::now();
+    {
+        CImportEngine importer(vault, ui, view, nullptr, nullptr);
+        importer.SetProgressDelay(std::chrono::milliseconds(0));
+        if (!importer.ImportFile(ExchangeKind::Detect, file.string(), false)) {
+            return -1.0;
+        }
+        importer.WaitIdle();
+    }
+    const double seconds = SecondsSince(start);
+    std::filesystem::remove(file);
+    if (vault.GetRecords().GetCount() != before + static_cast<std::size_t>(count)) {
+        std::cerr << "VaultLoadBench: " << vault.GetRecords().GetCount() - before << " of " << count
+                  << " records were imported\n";
+        return -1.0;
+    }
+    return seconds;
+}
+
+// Whether the server holds exactly the records imported under prefix, numbered from 0 up in
+// the order they come back.
+bool ImportedRecordsArrived(const std::shared_ptr<CDBConnector>& connector,
+                            const std::string& prefix, long count) {
+    auto vault = NewVault(connector);
+    if (vault->Load() != CDatabaseObj::kLoadOk) {
+        return false;
+    }
+    long next = 0;
+    for (const CRecord* record : vault->GetRecords()) {
+        const std::string& site = record->GetField(0);
+        if (site.rfind(prefix, 0) != 0) {
+            continue;
+        }
+        char number[32];
+        std::snprintf(number, sizeof number, "%07ld", next);
+        if (site != prefix + number) {
+            std::cerr << "VaultLoadBench: found " << site << " where " << prefix << number
+                      << " belongs\n";
+            return false;
+        }
+        ++next;
+    }
+    if (next != count) {
+        std::cerr << "VaultLoadBench: " << next << " of " << count << " imported records found\n";
+    }
+    return next == count;
+}
+
+int RunImport(const Options& options) {
+    long count = 0;
+    long oldCount = 0;
+    if (!ParseCount(options, "--records", count) ||
+        !ParseCount(options, "--old-records", oldCount) || count == 0 || oldCount == 0) {
+        return 2;
+    }
+    int serviceError = 0;
+    const std::shared_ptr<CDBConnector> connector = SignIn(options, serviceError);
+    if (!connector) {
+        return 1;
+    }
+    auto vault = NewVault(connector);
+    if (vault->Load() != CDatabaseObj::kLoadOk || serviceError != 0) {
+        std::cerr << "VaultLoadBench: the vault did not load\n";
+        return 1;
+    }
+    const CBaseItem* group = vault->GetGroups().FindByName(kTargetGroup);
+    if (group == nullptr) {
+        std::cerr << "VaultLoadBench: the demo group \"" << kTargetGroup << "\" is missing\n";
+        return 1;
+    }
+    // The connection as the server used to treat it: a new one after every fifth request.
+    auto renewed = std::make_shared<std::unique_ptr<CHttpConnection>>();
+    auto posts = std::make_shared<long>(0);
+    connector->SetTransport([renewed, posts](const std::string& url, const std::string& body,
+                                             std::string& reply, const std::string& headers,
+                                             const HttpOptions& httpOptions) {
+        if (*posts % 5 == 0) {
+            *renewed = std::make_unique<CHttpConnection>();
+        }
+        ++*posts;
+        return (*renewed)->Post(url, body, reply, headers, httpOptions);
+    });
+    const double oldSeconds = ImportRecords(*vault, group->GetID(), "imp5-", 0, oldCount);
+    connector->SetTransport(nullptr);
+    const double keptSeconds = ImportRecords(*vault, group->GetID(), "impk-", 0, count);
+    if (oldSeconds < 0 || keptSeconds < 0 || serviceError != 0) {
+        return 1;
+    }
+    const double oldRate = oldCount / std::max(oldSeconds, 1e-9);
+    const double keptRate = count / std::max(keptSeconds, 1e-9);
+    std::printf("import_renewed_records %ld\nimport_renewed_per_second %.1f\n", oldCount, oldRate);
+    std::printf("import_kept_records %ld\nimport_kept_per_second %.1f\n", count, keptRate);
+    std::printf("import_kept_over_renewed %.2f\n", keptRate / oldRate);
+    const bool arrived = ImportedRecordsArrived(connector, "imp5-", oldCount) &&
+                         ImportedRecordsArrived(connector, "impk-", count);
+    std::printf("import_all_present_in_order %d\n", arrived ? 1 : 0);
+    return arrived ? 0 : 1;
 }
 
 } // namespace
@@ -316,6 +482,9 @@ int main(int argc, char** argv) {
     }
     if (options.command == "body") {
         return RunBody(options);
+    }
+    if (options.command == "import") {
+        return RunImport(options);
     }
     if (options.command == "load") {
         return RunLoad(options);
