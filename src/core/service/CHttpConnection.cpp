@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -237,14 +236,28 @@ char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Whether text holds "access denied" in any mix of cases; the reply is searched where it is,
-// since it may be tens of megabytes.
+bool EqualsNoCase(std::string_view text, std::string_view lower) {
+    return text.size() == lower.size() &&
+           std::equal(text.begin(), text.end(), lower.begin(),
+                      [](char a, char b) { return AsciiLower(a) == b; });
+}
+
+// Whether text holds "access denied" in any mix of cases. The reply is searched where it is,
+// since it may be tens of megabytes, from space to space: replies are mostly Base64 values,
+// which hold none.
 bool SaysAccessDenied(const std::string& text) {
-    static constexpr std::string_view kDenied = "access denied";
-    const auto hash = [](char c) { return std::hash<char>()(AsciiLower(c)); };
-    const auto equal = [](char a, char b) { return AsciiLower(a) == AsciiLower(b); };
-    const std::boyer_moore_horspool_searcher searcher(kDenied.begin(), kDenied.end(), hash, equal);
-    return std::search(text.begin(), text.end(), searcher) != text.end();
+    static constexpr std::string_view kAccess = "access";
+    static constexpr std::string_view kDenied = "denied";
+    const std::string_view view(text);
+    for (std::size_t space = view.find(' '); space != std::string_view::npos;
+         space = view.find(' ', space + 1)) {
+        if (space >= kAccess.size() &&
+            EqualsNoCase(view.substr(space - kAccess.size(), kAccess.size()), kAccess) &&
+            EqualsNoCase(view.substr(space + 1, kDenied.size()), kDenied)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The reply's own verdict on a completed exchange.
