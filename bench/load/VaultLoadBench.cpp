@@ -47,6 +47,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace cofferly;
 
@@ -452,9 +453,13 @@ int RunImport(const Options& options) {
         ++*posts;
         return (*renewed)->Post(url, body, reply, headers, httpOptions);
     });
-    const double oldSeconds = ImportRecords(*vault, group->GetID(), "imp5-", 0, oldCount);
+    // Prefixes of this run alone, so a vault imported into before does not confuse the check.
+    const std::string run = std::to_string(getpid()) + "-";
+    const std::string renewedPrefix = "imp5-" + run;
+    const std::string keptPrefix = "impk-" + run;
+    const double oldSeconds = ImportRecords(*vault, group->GetID(), renewedPrefix, 0, oldCount);
     connector->SetTransport(nullptr);
-    const double keptSeconds = ImportRecords(*vault, group->GetID(), "impk-", 0, count);
+    const double keptSeconds = ImportRecords(*vault, group->GetID(), keptPrefix, 0, count);
     if (oldSeconds < 0 || keptSeconds < 0 || serviceError != 0) {
         return 1;
     }
@@ -463,8 +468,8 @@ int RunImport(const Options& options) {
     std::printf("import_renewed_records %ld\nimport_renewed_per_second %.1f\n", oldCount, oldRate);
     std::printf("import_kept_records %ld\nimport_kept_per_second %.1f\n", count, keptRate);
     std::printf("import_kept_over_renewed %.2f\n", keptRate / oldRate);
-    const bool arrived = ImportedRecordsArrived(connector, "imp5-", oldCount) &&
-                         ImportedRecordsArrived(connector, "impk-", count);
+    const bool arrived = ImportedRecordsArrived(connector, renewedPrefix, oldCount) &&
+                         ImportedRecordsArrived(connector, keptPrefix, count);
     std::printf("import_all_present_in_order %d\n", arrived ? 1 : 0);
     return arrived ? 0 : 1;
 }
