@@ -272,6 +272,10 @@ int PrintRecordPhases(CDBConnector& connector) {
             return 1;
         }
         parse = SecondsSince(start);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("records_parse_peak_rss_bytes %lld\n",
+                    static_cast<long long>(usage.ru_maxrss) * 1024);
         start = Clock::now();
         tree.reset();
         release = SecondsSince(start);
