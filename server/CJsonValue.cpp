@@ -119,10 +119,17 @@ CJsonValue& CJsonValue::Append(CJsonValue value) {
     return *this;
 }
 
-std::string CJsonValue::Serialize() const {
+std::string CJsonValue::Serialize() const& {
     std::string out;
     SerializeTo(out);
     return out;
+}
+
+std::string CJsonValue::Serialize() && {
+    if (m_kind == Kind::Written) {
+        return std::move(m_text);
+    }
+    return static_cast<const CJsonValue&>(*this).Serialize();
 }
 
 void CJsonValue::SerializeTo(std::string& out) const {

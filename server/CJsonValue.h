@@ -29,7 +29,9 @@ public:
     CJsonValue& Set(std::string_view name, std::string_view text);
     CJsonValue& Append(CJsonValue value);
 
-    std::string Serialize() const;
+    std::string Serialize() const&;
+    // A reply written whole (Written) hands its text over instead of copying it.
+    std::string Serialize() &&;
 
 private:
     explicit CJsonValue(Kind kind) : m_kind(kind) {}

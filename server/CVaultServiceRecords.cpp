@@ -34,10 +34,14 @@ bool MayChangeAttachment(const CAccessRules& rules, const RecordRow& record) {
 
 CJsonValue CVaultService::GetAllRecords(const CRequestParams&, Session& session) {
     const CAccessRules rules(m_store, session.user);
-    // The two arrays are written straight into their text: a vault of 100,000 records would
-    // otherwise make a tree of millions of small values first.
-    std::string records = "[";
-    std::string customizations = "[";
+    // The reply is written straight into its text: a vault of 100,000 records would otherwise
+    // make a tree of millions of small values first, and copy its text once more. The
+    // customisations run parallel to the records and are appended after them.
+    std::string records = AuthReply(kAuthOk).Serialize();
+    records.pop_back();
+    records += ",\"recordsAry\":[";
+    const std::size_t firstRecord = records.size();
+    std::string customizations = ",\"fieldAry\":[";
     const auto value = [&](std::string& out, std::string_view stored) {
         if (session.encrypted) {
             out += '"';
@@ -51,7 +55,7 @@ CJsonValue CVaultService::GetAllRecords(const CRequestParams&, Session& session)
         if (!rules.SeesRecord(record)) {
             return;
         }
-        if (records.size() > 1) {
+        if (records.size() > firstRecord) {
             records += ',';
             customizations += ',';
         }
@@ -102,11 +106,9 @@ CJsonValue CVaultService::GetAllRecords(const CRequestParams&, Session& session)
         customizations += '}';
     });
     records += ']';
-    customizations += ']';
-    CJsonValue reply = AuthReply(kAuthOk);
-    reply.Set("recordsAry", CJsonValue::Written(std::move(records)));
-    reply.Set("fieldAry", CJsonValue::Written(std::move(customizations)));
-    return reply;
+    customizations += "]}";
+    records += customizations;
+    return CJsonValue::Written(std::move(records));
 }
 
 CJsonValue CVaultService::GetAttachment(const CRequestParams& params, Session& session) {
