@@ -7,6 +7,40 @@
 
 namespace cofferly {
 
+namespace {
+
+// Plausible values for the demo's generated records, so that the demo looks like a company's
+// vault.
+std::array<std::string, 4> DemoValues(std::string_view type, int i) {
+    static constexpr std::string_view kPlaces[] = {
+        "Harbour", "Northgate", "Riverside", "Hillcrest", "Old Town", "Westfield", "Lakeside"};
+    static constexpr std::string_view kWords[] = {"amber", "birch",   "cobalt",  "delta", "ember",
+                                                  "fjord", "granite", "harvest", "indigo"};
+    const std::string number = std::to_string(1000 + i);
+    const std::string place(kPlaces[i % std::size(kPlaces)]);
+    const std::string password = std::string(kWords[i % std::size(kWords)]) + "-" +
+                                 std::string(kWords[(i / 3) % std::size(kWords)]) + "-" +
+                                 std::to_string((i * 37) % 100);
+    if (type == "0000000000000010")
+        return {place + " Savings", "40-" + number + "-" + std::to_string(i % 90 + 10),
+                std::to_string(1000 + (i * 7919) % 9000), place};
+    if (type == "0000000000000011")
+        return {"Staff card " + number,
+                "4000 1234 " + number + " " + std::to_string(1000 + i % 9000),
+                std::string(i % 12 < 9 ? "0" : "") + std::to_string(i % 12 + 1) + "/" +
+                    std::to_string(27 + i % 4),
+                std::to_string(100 + (i * 131) % 900)};
+    if (type == "0000000000000013")
+        return {place + " mailbox", "team" + number + "@example.com", password, "imap.example.com"};
+    if (type == "0000000000000014")
+        return {"Design Suite " + std::to_string(i % 9 + 1), "KX" + number + "-QP" + number + "-7Z",
+                std::to_string(i % 5 + 1) + ".0", "2025"};
+    return {place + " portal " + number, "user" + number, password,
+            "https://portal" + number + ".example.com"};
+}
+
+} // namespace
+
 CCompanyAdmin::CCompanyAdmin(CVaultStore& store, HashStrength strength)
     : m_store(store), m_strength(strength) {}
 
@@ -378,12 +412,8 @@ bool CCompanyAdmin::CreateDemo(int recordCount, std::string& report, std::string
         const BuiltInType& type = kBuiltInTypes[i % std::size(kBuiltInTypes)];
         const std::string& group =
             i % 10 == 9 ? personal[(i / 10) % std::size(personal)] : shared[i % shared.size()];
-        const std::string number = std::to_string(1000 + i);
-        batch.push_back(
-            makeRecord(type.uid, group,
-                       {std::string(type.name) + " " + number, "user" + number,
-                        "pw-" + number + "-x", "https://site" + number + ".example.com"},
-                       i % 7 == 0 ? "Demo note " + number : std::string()));
+        batch.push_back(makeRecord(type.uid, group, DemoValues(type.uid, i),
+                                   i % 7 == 0 ? "Demo note " + std::to_string(i) : std::string()));
         if (batch.size() == kBatch) {
             if (m_store.AddRecords(batch) != CVaultStore::Result::Ok) {
                 error = "cannot store the demo records: " + m_store.LastError();

@@ -50,6 +50,11 @@ CSession::Result CSession::Start(const std::string& email, const std::string& pa
     m_prefs->LoadPreferences(m_currentUser);
     LoadCustomIcons();
     CServiceSmartListSource::InstallFactory(m_connector, m_database.GetRecords());
+    // Records taken by a deleted type or group must leave the smart lists with them.
+    m_database.SetRecordDeletedHandler([](const CRecord& record) {
+        if (std::shared_ptr<CSmartTypesMgr> manager = CSmartTypesMgr::Instance())
+            manager->RecordDeleted(&record);
+    });
     return {};
 }
 

@@ -13,6 +13,7 @@
 #include "gui/app/COneInstance.h"
 #include "gui/dialogs/CDBConnectionDlg.h"
 #include "gui/platform/CQtPrompt.h"
+#include "gui/views/CQtPicture.h"
 
 #include <QApplication>
 
@@ -105,6 +106,8 @@ bool CCofferlyDesktopApp::InitInstance(const QStringList& arguments) {
         password = signIn.GetPassword();
     }
 
+    // Custom icons are decoded while the vault loads on the worker; QImage may be used there.
+    InstallQtPictureDecoder();
     m_session = std::make_unique<CSession>(m_connector, m_prefs);
     CSession::Result result;
     CBasicProgressBar::Run(BusyMode::LoadDatabase,

@@ -61,7 +61,7 @@ CDBConnectionDlg::CDBConnectionDlg(std::shared_ptr<CDBConnector> connector, CSig
     m_caFile = new QLineEdit(this);
     m_caFile->setObjectName("caFileEdit");
     m_caFile->setPlaceholderText("CA file of a server with its own authority (optional)");
-    m_caFileButton = new QPushButton("...", this);
+    m_caFileButton = new QPushButton("Browse...", this);
     m_caFileButton->setObjectName("caFileButton");
     m_selfHostedLink =
         Link("Using self-hosted version, enter your server hostname", "selfHostedLink", this);
@@ -90,12 +90,17 @@ CDBConnectionDlg::CDBConnectionDlg(std::shared_ptr<CDBConnector> connector, CSig
     m_cancel->setObjectName("cancelButton");
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 18, 18, 12);
     layout->addLayout(fields);
+    layout->addSpacing(6);
     layout->addWidget(m_selfHostedLink);
     layout->addWidget(m_forgotLink);
     layout->addWidget(m_connecting);
     layout->addWidget(m_progress);
+    layout->addSpacing(6);
     layout->addWidget(buttons);
+    // Wide enough for a full e-mail address and most of a certificate path.
+    setMinimumWidth(460);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &CDBConnectionDlg::OnOk);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

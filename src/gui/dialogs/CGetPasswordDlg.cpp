@@ -77,16 +77,21 @@ CGetPasswordDlg::CGetPasswordDlg(CSession& session, QWidget* parent)
     hint->setEnabled(false);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(quit);
     buttons->addWidget(hint);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
     layout->addWidget(prompt);
+    layout->addSpacing(4);
     layout->addWidget(users);
     layout->addWidget(m_password);
     layout->addWidget(caseNote);
     layout->addWidget(m_attemptsLabel);
+    layout->addSpacing(8);
     layout->addLayout(buttons);
+    setMinimumWidth(380);
 
     connect(m_ok, &QPushButton::clicked, this, &CGetPasswordDlg::OnOk);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);

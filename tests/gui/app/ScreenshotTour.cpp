@@ -1,0 +1,93 @@
+// Not a check: a walk through the windows that saves what a user sees, for people to look at.
+// scripts/screenshot runs it on a virtual X display with COFFERLY_SCREENSHOT_DIR set; without
+// that variable it is skipped.
+
+#include "AppFixture.h"
+
+#include "gui/app/CLockController.h"
+
+#include <QPixmap>
+
+#include <cstdlib>
+
+namespace cofferly::guitest {
+namespace {
+
+class ScreenshotTour : public AppFixture {
+protected:
+    void SetUp() override {
+        const char* folder = std::getenv("COFFERLY_SCREENSHOT_DIR");
+        if (folder == nullptr || folder[0] == '\0')
+            GTEST_SKIP() << "COFFERLY_SCREENSHOT_DIR is not set";
+        m_folder = folder;
+        std::filesystem::create_directories(m_folder);
+        AppFixture::SetUp();
+    }
+
+    void Save(QWidget* widget, const char* name) {
+        ASSERT_NE(widget, nullptr) << name;
+        // Let the window settle (layout, fonts, first paint) before taking its picture.
+        QTest::qWait(300);
+        const std::filesystem::path file = m_folder / (std::string(name) + ".png");
+        EXPECT_TRUE(widget->grab().save(QString::fromStdString(file.string()))) << file;
+    }
+
+    std::filesystem::path m_folder;
+};
+
+TEST_F(ScreenshotTour, SignInMainWindowDetailPaneAndUnlock) {
+    const SignInInput input = Input();
+    m_app = std::make_unique<CCofferlyDesktopApp>();
+    CUiScript signIn;
+    signIn.Then([] { return ModalNamed("signInDialog") != nullptr; },
+                [&] {
+                    QWidget* dialog = ModalNamed("signInDialog");
+                    Save(dialog, "1-sign-in");
+                    emit Child<QLabel>(dialog, "selfHostedLink")->linkActivated("#");
+                    Child<QLineEdit>(dialog, "emailEdit")
+                        ->setText(QString::fromStdString(input.user));
+                    Child<QLineEdit>(dialog, "passwordEdit")
+                        ->setText(QString::fromStdString(input.password));
+                    Child<QLineEdit>(dialog, "companyKeyEdit")
+                        ->setText(QString::fromStdString(input.companyKey));
+                    Child<QLineEdit>(dialog, "hostEdit")
+                        ->setText(QString::fromStdString(input.host));
+                    Child<QLineEdit>(dialog, "caFileEdit")
+                        ->setText(QString::fromStdString(input.caFile));
+                    Save(dialog, "2-sign-in-self-hosted");
+                    QTest::mouseClick(Child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+                },
+                "sign-in dialog");
+    signIn.Start();
+    ASSERT_TRUE(m_app->InitInstance({}));
+    ASSERT_TRUE(signIn.Finish());
+    ASSERT_NE(Frame(), nullptr);
+    Frame()->resize(1280, 800);
+    Save(Frame(), "3-main-window");
+
+    auto* list = Frame()->findChild<QTableView*>("recordList");
+    ASSERT_NE(list, nullptr);
+    list->selectRow(0);
+    Save(Frame(), "4-main-window-record-selected");
+    Save(Frame()->findChild<QWidget*>("detailPane"), "5-detail-pane");
+    View()->ToggleMask();
+    Save(Frame()->findChild<QWidget*>("detailPane"), "6-detail-pane-unmasked");
+
+    CUiScript unlock;
+    unlock.Then([] { return ModalNamed("unlockDialog") != nullptr; },
+                [&] {
+                    QWidget* dialog = ModalNamed("unlockDialog");
+                    Save(dialog, "7-unlock");
+                    Child<QLineEdit>(dialog, "unlockPasswordEdit")
+                        ->setText(QString::fromStdString(input.password));
+                    QTest::mouseClick(Child<QPushButton>(dialog, "unlockOkButton"),
+                                      Qt::LeftButton);
+                },
+                "unlock dialog");
+    unlock.Start();
+    Frame()->Lock().LockCommand();
+    ASSERT_TRUE(unlock.Finish());
+}
+
+} // namespace
+} // namespace cofferly::guitest
