@@ -29,11 +29,14 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The smart-type manager is shared by the record-viewed worker and the UI thread.
+# The code that workers share with the GUI thread: the smart-type manager, the vault and its
+# lists across a reload (the session and the view rules), and the server's request handling.
+TSAN_TESTS = test_core_search test_core_model test_core_app test_core_view test_server
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCOFFERLY_TSAN=ON -DCOFFERLY_BUILD_BENCH=OFF
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_core_search
-	$(TSAN_BUILD)/tests/test_core_search
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+	set -e; for test in $(TSAN_TESTS); do \
+	  $$(find $(TSAN_BUILD) -name $$test -type f -perm -u+x | head -1); done
 
 fuzz: deps
 	scripts/run-fuzz 15
