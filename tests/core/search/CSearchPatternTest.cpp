@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace cofferly {
@@ -259,6 +260,26 @@ TEST(SearchFilterTest, AgreesWithValueByValueSearchWhileRecordsAndTheListChange)
     EXPECT_EQ(
         CSearchFilter("ab", SearchOptions{}).Count(records, CUID::Wildcard(), CUID::Wildcard()),
         0u);
+}
+
+TEST(SearchFilterTest, ThreadsReFilteringAtOnceShareTheSearchBlock) {
+    // The view's thread and a worker may both re-filter; the first to find the block out of date
+    // makes it, and each keeps the one it got (run under the thread sanitizer in make test).
+    CRecordList records;
+    for (int i = 0; i < 200; ++i)
+        AddRecord(records, (i % 3 == 0 ? "Sorrel " : "mint ") + std::to_string(i));
+    std::vector<std::size_t> counts(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < counts.size(); ++t) {
+        threads.emplace_back([&records, &counts, t] {
+            const CSearchFilter filter("sorrel", SearchOptions{});
+            for (int round = 0; round < 20; ++round)
+                counts[t] = filter.Count(records, CUID::Wildcard(), CUID::Wildcard());
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(counts, std::vector<std::size_t>(counts.size(), 67u));
 }
 
 TEST(SearchFilterTest, OptionsFromStoredPreferences) {
