@@ -12,13 +12,21 @@
 #include <string>
 
 // Every block handed back to the heap while a test watches is searched for a marker, before it
-// is freed; a decrypted value that reaches the heap unwiped is found there.
+// is freed; a decrypted value that reaches the heap unwiped is found there. The sanitizers bring
+// their own allocator, which must not be replaced, so there the tests are skipped.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define COFFERLY_OWN_ALLOCATOR 0
+#else
+#define COFFERLY_OWN_ALLOCATOR 1
+#endif
+
 namespace {
 std::atomic<bool> g_watching{false};
 std::atomic<int> g_markersFreed{0};
-constexpr char kMarker[] = "Qx7-secret-value-that-must-not-linger";
+// Lower case, so that the folded search copy of a value carries the same bytes.
+constexpr char kMarker[] = "qx7-secret-value-that-must-not-linger";
 
-void CheckFreedBlock(void* block) {
+[[maybe_unused]] void CheckFreedBlock(void* block) {
     if (block == nullptr || !g_watching.load())
         return;
     const std::size_t size = malloc_usable_size(block);
@@ -28,7 +36,7 @@ void CheckFreedBlock(void* block) {
 }
 } // namespace
 
-// new and delete come as a pair so that the sanitizer sees matching allocation calls.
+#if COFFERLY_OWN_ALLOCATOR
 void* operator new(std::size_t size) {
     if (void* block = std::malloc(size == 0 ? 1 : size))
         return block;
@@ -44,6 +52,7 @@ void operator delete(void* block, std::size_t) noexcept {
     CheckFreedBlock(block);
     std::free(block);
 }
+#endif
 
 namespace cofferly {
 namespace {
@@ -51,6 +60,8 @@ namespace {
 class RecordWipeTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!COFFERLY_OWN_ALLOCATOR)
+            GTEST_SKIP() << "the sanitizer's allocator is in use";
         g_markersFreed = 0;
         g_watching = true;
     }
