@@ -24,6 +24,8 @@ class CRecordListRows {
 public:
     // The records that match the type and the group, in list order.
     void Fill(const CRecordList& records, const CUID& typeFilter, const CUID& groupFilter);
+    // Rows chosen elsewhere (a search), in the order given.
+    void Fill(std::vector<CRecord*> rows) { m_rows = std::move(rows); }
     void Release() { m_rows.clear(); }
 
     std::size_t Count() const { return m_rows.size(); }

@@ -11,6 +11,7 @@
 #include "gui/app/CBasicProgressBar.h"
 #include "gui/app/CMainFrame.h"
 #include "gui/app/COneInstance.h"
+#include "gui/app/CViewCommands.h"
 #include "gui/dialogs/CDBConnectionDlg.h"
 #include "gui/platform/CQtPrompt.h"
 #include "gui/views/CQtPicture.h"
@@ -121,6 +122,7 @@ bool CCofferlyDesktopApp::InitInstance(const QStringList& arguments) {
     }
 
     m_frame = std::make_unique<CMainFrame>(*m_session);
+    new CViewCommands(*m_frame, *m_session);
     const bool relaunched =
         m_commandLine == QString::fromUtf8(CWindowPlacement::kRelaunchArgument.data(),
                                            CWindowPlacement::kRelaunchArgument.size());

@@ -76,7 +76,11 @@ set(cofferly_view_pictures
   "markers/attachment.png=16x16/status/mail-attachment.png"
   "buttons/details.png=22x22/actions/document-properties.png"
   "buttons/mask.png=22x22/actions/system-lock-screen.png"
-  "buttons/reload.png=22x22/actions/view-refresh.png")
+  "buttons/reload.png=22x22/actions/view-refresh.png"
+  "buttons/newtype.png=22x22/actions/list-add.png"
+  "buttons/panel.png=22x22/apps/preferences-system-windows.png"
+  "buttons/list.png=22x22/mimetypes/x-office-spreadsheet.png"
+  "buttons/tree.png=22x22/apps/system-file-manager.png")
 
 set(qrc_entries "")
 set(number 0)

@@ -2,15 +2,25 @@
 
 #include "core/app/CSession.h"
 #include "core/model/CShowColumns.h"
+#include "core/model/CUserItem.h"
+#include "core/model/Permissions.h"
 #include "core/platform/TextCodec.h"
 #include "core/prefs/CAppPrefMgr.h"
 #include "core/prefs/SortKey.h"
+#include "core/search/CSmartTypesMgr.h"
 #include "core/view/CDetailPaneContent.h"
+#include "core/view/CPanelContent.h"
 #include "core/view/CRecordListContent.h"
+#include "gui/views/CClipboardKeeper.h"
 #include "gui/views/CCofferlyDetailView.h"
+#include "gui/views/CCopyCommandSet.h"
 #include "gui/views/CIconPainter.h"
+#include "gui/views/CPanelViewCtrl.h"
+#include "gui/views/CRecordIcons.h"
 #include "gui/views/CRecordListCtrl.h"
 #include "gui/views/CRecordListModel.h"
+#include "gui/views/CRecordTreeModel.h"
+#include "gui/views/CViewedWorker.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -19,7 +29,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QToolBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -29,6 +41,8 @@ namespace cofferly {
 namespace {
 
 constexpr int kMinimumListFontPixels = 15;
+// How long after the last move of a column border its width is stored.
+constexpr int kColumnStoreDelayMs = 300;
 
 QString FromCp1252(const std::string& text) {
     return QString::fromStdString(Cp1252ToUtf8(text));
@@ -42,7 +56,7 @@ QColor RowColor(std::uint32_t stored) {
 
 // The system's general font with its character height raised to 15 pixels when it is 14 or
 // less, then the user's stored font description read over it.
-QFont ListFont(CSession& session, int pixelsPerInch) {
+QFont StoredListFont(CSession& session, int pixelsPerInch) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     if (QFontInfo(font).pixelSize() <= kMinimumListFontPixels - 1)
         font.setPixelSize(kMinimumListFontPixels);
@@ -78,10 +92,17 @@ QFont ListFont(CSession& session, int pixelsPerInch) {
 
 CCofferlyDesktopView::CCofferlyDesktopView(CSession& session, QWidget* parent)
     : QWidget(parent), m_session(session), m_locale(CaptureLocale()) {
-    if (session.Prefs())
-        m_state = CMainViewState::FromPreferences(*session.Prefs());
-    // Only list mode exists so far; a stored panel or tree view opens the list too.
+    if (const std::shared_ptr<CAppPrefMgr>& prefs = session.Prefs()) {
+        m_state = CMainViewState::FromPreferences(*prefs);
+        m_search = SearchOptionsFromPreferences(
+            prefs->GetCaseSensitiveSearch(), prefs->GetWholeWordSearch(), prefs->GetSearchColumn());
+    }
+    const int storedMode = m_state.mode;
     m_state.mode = CMainViewState::kList;
+    m_clipboard = new CClipboardKeeper(this);
+    if (session.Prefs())
+        m_clipboard->SetTimer(session.Prefs()->GetClearClipboardTimer());
+    m_viewed = new CViewedWorker(this);
 
     m_groupBox = new QComboBox(this);
     m_groupBox->setObjectName(QStringLiteral("groupBox"));
@@ -96,10 +117,41 @@ CCofferlyDesktopView::CCofferlyDesktopView(CSession& session, QWidget* parent)
     connect(header, &QHeaderView::sectionClicked, this, &CCofferlyDesktopView::OnHeaderClicked);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected) { OnSelectionChanged(selected); });
+    header->setMinimumSectionSize(CShowColumns::kMinWidth);
+    connect(header, &QHeaderView::sectionResized, this,
+            [this](int section, int, int newSize) { OnColumnResized(section, newSize); });
+    m_columnStore.setSingleShot(true);
+    m_columnStore.setInterval(kColumnStoreDelayMs);
+    connect(&m_columnStore, &QTimer::timeout, this, &CCofferlyDesktopView::StoreColumnWidths);
+
+    m_icons = std::make_unique<CRecordIcons>(session.CustomIcons());
+    m_panel = new CPanelViewCtrl(*m_icons);
+    connect(m_panel, &CPanelViewCtrl::TypeChosen, this, [this] { FillPanelRecords(nullptr); });
+    connect(m_panel, &CPanelViewCtrl::SmartRowChosen, this, [this] { FillPanelRecords(nullptr); });
+    connect(m_panel, &CPanelViewCtrl::RecordSelected, this,
+            &CCofferlyDesktopView::OnRecordSelected);
+    m_tree = new QTreeView;
+    m_tree->setObjectName(QStringLiteral("recordTree"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setUniformRowHeights(true);
+    m_treeModel = new CRecordTreeModel(*m_icons, m_tree);
+    m_tree->setModel(m_treeModel);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &CCofferlyDesktopView::OnRecordSelected);
+    m_modes = new QStackedWidget;
+    m_modes->insertWidget(CMainViewState::kPanel, m_panel);
+    m_modes->insertWidget(CMainViewState::kList, m_list);
+    m_modes->insertWidget(CMainViewState::kTree, m_tree);
+    m_modes->setCurrentIndex(CMainViewState::kList);
 
     m_pane = new CCofferlyDetailView(session.CustomIcons());
+    m_copyCommands = new CCopyCommandSet(*this);
+    connect(m_pane, &CCofferlyDetailView::MenuRequested, m_copyCommands,
+            &CCopyCommandSet::ShowPaneMenu);
+    connect(m_pane, &CCofferlyDetailView::EditRequested, this,
+            &CCofferlyDesktopView::EditRecordRequested);
     m_splitter = new QSplitter(Qt::Horizontal);
-    m_splitter->addWidget(m_list);
+    m_splitter->addWidget(m_modes);
     m_splitter->addWidget(m_pane);
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
@@ -121,12 +173,26 @@ CCofferlyDesktopView::CCofferlyDesktopView(CSession& session, QWidget* parent)
 
     connect(m_groupBox, &QComboBox::currentIndexChanged, this,
             &CCofferlyDesktopView::OnGroupChosen);
+    connect(m_searchBox, &QLineEdit::textChanged, this, &CCofferlyDesktopView::Refilter);
+    connect(m_viewed, &CViewedWorker::Reported, this, [this] {
+        if (m_vaultHeld && m_state.mode == CMainViewState::kPanel)
+            FillSmartRows();
+    });
 
     ApplyListFont();
     RefreshAll();
+    const int startMode = CMainViewState::ModeFromStored(storedMode);
+    if (startMode != CMainViewState::kList)
+        SwitchMode(startMode);
+    UpdateModeButtons();
 }
 
-CCofferlyDesktopView::~CCofferlyDesktopView() = default;
+CCofferlyDesktopView::~CCofferlyDesktopView() {
+    m_viewed->Wait();
+    // Ending at once (a fatal service notice) skips this, as it skips all closing work.
+    if (m_session.Prefs() && m_session.Prefs()->GetClearClipboardOnExit() == 1)
+        m_clipboard->ClearIfOurs();
+}
 
 void CCofferlyDesktopView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -158,6 +224,8 @@ void CCofferlyDesktopView::BuildButtonRow() {
         {&m_maskAction, "buttons/mask", "Mask", "maskButton", &CCofferlyDesktopView::ToggleMask},
         {&m_reloadAction, "buttons/reload", "Reload Database", "reloadButton",
          &CCofferlyDesktopView::ReloadRequested},
+        {&m_newTypeAction, "buttons/newtype", "New Type", "newTypeButton",
+         &CCofferlyDesktopView::NewTypeRequested},
     };
     for (const auto& button : buttons) {
         QAction* action = m_buttons->addAction(CIconPainter::ViewIcon(button.picture),
@@ -167,12 +235,61 @@ void CCofferlyDesktopView::BuildButtonRow() {
         m_buttons->widgetForAction(action)->setObjectName(QString::fromLatin1(button.objectName));
         *button.action = action;
     }
+    const struct {
+        int mode;
+        const char* picture;
+        const char* tip;
+        const char* objectName;
+    } modes[] = {
+        {CMainViewState::kPanel, "buttons/panel", "Panel View", "panelViewButton"},
+        {CMainViewState::kList, "buttons/list", "List View", "listViewButton"},
+        {CMainViewState::kTree, "buttons/tree", "Tree View", "treeViewButton"},
+    };
+    m_buttons->addSeparator();
+    for (const auto& button : modes) {
+        QAction* action = m_buttons->addAction(CIconPainter::ViewIcon(button.picture),
+                                               QString::fromLatin1(button.tip));
+        const int mode = button.mode;
+        connect(action, &QAction::triggered, this, [this, mode] { SwitchMode(mode); });
+        m_buttons->widgetForAction(action)->setObjectName(QString::fromLatin1(button.objectName));
+        m_modeActions[mode] = action;
+    }
+}
+
+void CCofferlyDesktopView::UpdateModeButtons() {
+    for (int mode = 0; mode < 3; ++mode)
+        m_modeActions[mode]->setEnabled(mode != m_state.mode);
+    const CUserItem* user = m_session.CurrentUser();
+    m_newTypeAction->setVisible(m_state.mode == CMainViewState::kPanel && user != nullptr &&
+                                CanDo(*user, PermissionLevel::Type, PermissionBit::Add, nullptr));
 }
 
 void CCofferlyDesktopView::ApplyListFont() {
-    m_list->SetListFont(ListFont(m_session, logicalDpiY()));
+    SetListFont(StoredListFont(m_session, logicalDpiY()));
     if (m_session.Prefs())
-        m_model->SetRowColor(RowColor(m_session.Prefs()->GetRowColor()));
+        SetRowColor(m_session.Prefs()->GetRowColor());
+}
+
+void CCofferlyDesktopView::SetListFont(const QFont& font) {
+    m_list->SetListFont(font);
+    m_panel->SetListFont(font);
+    m_tree->setFont(font);
+}
+
+QFont CCofferlyDesktopView::ListFont() const {
+    return m_tree->font();
+}
+
+void CCofferlyDesktopView::SetRowColor(std::uint32_t stored) {
+    const QColor color = RowColor(stored);
+    m_model->SetRowColor(color);
+    m_list->viewport()->update();
+    m_panel->SetRowColor(color);
+    m_treeModel->SetRowColor(color);
+    QPalette palette = m_tree->palette();
+    palette.setColor(QPalette::Base, color);
+    m_tree->setPalette(palette);
+    m_tree->viewport()->update();
 }
 
 void CCofferlyDesktopView::RefreshAll() {
@@ -181,20 +298,33 @@ void CCofferlyDesktopView::RefreshAll() {
     m_state.CheckIDs(database.GetTypes(), database.GetGroups());
     FillGroupBox();
     ApplyColumns();
-    FillList();
-    SelectRecords(std::move(m_selectionBeforeRelease));
+    if (m_state.mode == CMainViewState::kList) {
+        FillList();
+        SelectRecords(std::move(m_selectionBeforeRelease));
+    } else {
+        const CRecord* select = nullptr;
+        if (!m_selectionBeforeRelease.empty())
+            select = database.GetRecords().FindRecordByID(m_selectionBeforeRelease.front());
+        FillMode(select);
+    }
     m_selectionBeforeRelease.clear();
     ShowSelection();
 }
 
 void CCofferlyDesktopView::ReleaseVault() {
+    m_viewed->Wait();
     m_selectionBeforeRelease.clear();
-    for (const QModelIndex& row : m_list->selectionModel()->selectedRows()) {
-        if (const CRecord* record = m_model->RecordAt(row.row()))
-            m_selectionBeforeRelease.push_back(record->GetID());
+    if (m_state.mode == CMainViewState::kList) {
+        for (const QModelIndex& row : m_list->selectionModel()->selectedRows()) {
+            if (const CRecord* record = m_model->RecordAt(row.row()))
+                m_selectionBeforeRelease.push_back(record->GetID());
+        }
+    } else if (const CRecord* record = GetSelectedRecord()) {
+        m_selectionBeforeRelease.push_back(record->GetID());
     }
     m_vaultHeld = false;
-    m_model->Release();
+    m_columnStore.stop();
+    ReleaseModes();
     m_pane->Clear();
     m_fillingGroupBox = true;
     m_groupEntries.Clear();
@@ -221,6 +351,7 @@ void CCofferlyDesktopView::SelectGroupEntry() {
 }
 
 void CCofferlyDesktopView::ApplyColumns() {
+    m_applyingColumns = true;
     const CTypesList& types = m_session.Database().GetTypes();
     static const CShowColumns kDefaultColumns;
     const CShowColumns& userColumns =
@@ -235,6 +366,184 @@ void CCofferlyDesktopView::ApplyColumns() {
     QHeaderView* header = m_list->horizontalHeader();
     for (std::size_t section = 0; section < ids.size(); ++section)
         header->resizeSection(static_cast<int>(section), columns.GetWidth(ids[section]));
+    m_applyingColumns = false;
+}
+
+void CCofferlyDesktopView::OnColumnResized(int, int) {
+    if (!m_applyingColumns && m_vaultHeld)
+        m_columnStore.start();
+}
+
+void CCofferlyDesktopView::StoreColumnWidths() {
+    const std::shared_ptr<CAppPrefMgr>& prefs = m_session.Prefs();
+    if (!prefs || !m_vaultHeld)
+        return;
+    CTypesList& types = m_session.Database().GetTypes();
+    CTypeItem* type = types.FindType(m_state.currentType);
+    CShowColumns stored = prefs->GetUserColumns();
+    CShowColumns& columns = type != nullptr ? type->GetColumns() : stored;
+    const QHeaderView* header = m_list->horizontalHeader();
+    for (int section = 0; section < header->count(); ++section)
+        columns.SetWidth(m_model->ColumnIdAt(section), header->sectionSize(section));
+    if (type == nullptr && !(columns == prefs->GetUserColumns())) {
+        prefs->SetUserColumns(columns);
+        prefs->SaveUserColumns(columns);
+    }
+}
+
+CSearchFilter CCofferlyDesktopView::Filter() const {
+    return CSearchFilter(Utf8ToCp1252(m_searchBox->text().toStdString()), m_search);
+}
+
+void CCofferlyDesktopView::SetSearchColumns(std::uint32_t columnMask) {
+    if (m_search.columnMask == columnMask)
+        return;
+    m_search.columnMask = columnMask;
+    // An empty box shows every record whatever the columns; the selection stays.
+    if (!m_searchBox->text().isEmpty())
+        Refilter();
+}
+
+void CCofferlyDesktopView::Refilter() {
+    if (!m_vaultHeld)
+        return;
+    if (m_state.mode == CMainViewState::kList) {
+        std::vector<CRecord*> records;
+        Filter().Collect(m_session.Database().GetRecords(), m_state.currentType,
+                         m_state.currentGroup, records);
+        m_model->Fill(m_session.Database(), std::move(records));
+        SortList();
+        SelectRecords({});
+    } else {
+        FillMode(nullptr);
+    }
+    ShowSelection();
+    emit SelectionChanged();
+}
+
+void CCofferlyDesktopView::FillMode(const CRecord* select) {
+    switch (m_state.mode) {
+    case CMainViewState::kPanel:
+        FillPanel(select);
+        break;
+    case CMainViewState::kTree:
+        FillTree(select);
+        break;
+    default:
+        FillList();
+        SelectRecords({});
+        break;
+    }
+}
+
+void CCofferlyDesktopView::FillPanel(const CRecord* select) {
+    const CDatabaseObj& database = m_session.Database();
+    const CUID type = select != nullptr ? select->GetTypeID() : m_panel->SelectedType();
+    m_panel->FillTypes(CPanelContent::TypeRows(database.GetTypes(), database.GetRecords(),
+                                               m_state.currentGroup, Filter()),
+                       type);
+    FillSmartRows();
+    FillPanelRecords(select);
+}
+
+void CCofferlyDesktopView::FillSmartRows() {
+    const std::shared_ptr<CSmartTypesMgr> manager = CSmartTypesMgr::Instance();
+    std::vector<std::string> labels;
+    for (int row = 0; row < CPanelContent::kSmartRowCount; ++row) {
+        const int kind = CPanelContent::SmartKindOfRow(row);
+        labels.push_back(CPanelContent::SmartRowLabel(row, manager ? manager->GetCount(kind) : 0));
+    }
+    m_panel->FillSmartRows(labels);
+}
+
+void CCofferlyDesktopView::FillPanelRecords(const CRecord* select) {
+    if (!m_vaultHeld)
+        return;
+    const CDatabaseObj& database = m_session.Database();
+    const CSearchFilter filter = Filter();
+    std::vector<CRecord*> records;
+    if (const int row = m_panel->ChosenSmartRow(); row >= 0) {
+        const std::shared_ptr<CSmartTypesMgr> manager = CSmartTypesMgr::Instance();
+        const std::vector<CRecord*> contents =
+            manager ? manager->GetContents(CPanelContent::SmartKindOfRow(row))
+                    : std::vector<CRecord*>();
+        for (CRecord* record : contents) {
+            if (filter.Passes(*record))
+                records.push_back(record);
+        }
+    } else if (const CUID type = m_panel->SelectedType(); type != CUID::Wildcard()) {
+        filter.Collect(database.GetRecords(), type, m_state.currentGroup, records);
+    }
+    m_panel->FillRecords(std::move(records), select);
+    ShowSelection();
+    emit SelectionChanged();
+}
+
+void CCofferlyDesktopView::FillTree(const CRecord* select) {
+    const CDatabaseObj& database = m_session.Database();
+    m_treeModel->Fill(CPanelContent::Branches(database.GetTypes(), database.GetRecords(),
+                                              m_state.currentGroup, Filter()));
+    m_tree->expandAll();
+    QModelIndex index = select != nullptr ? m_treeModel->IndexOf(select) : QModelIndex();
+    // The first record rather than its type's item, so the pane shows what the search found.
+    if (!index.isValid())
+        index = m_treeModel->index(0, 0, m_treeModel->index(0, 0));
+    const QSignalBlocker blocker(m_tree->selectionModel());
+    m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    if (index.isValid())
+        m_tree->scrollTo(index);
+}
+
+void CCofferlyDesktopView::ReleaseModes() {
+    m_model->Release();
+    m_panel->Release();
+    m_treeModel->Release();
+    m_icons->Forget();
+}
+
+void CCofferlyDesktopView::SwitchMode(int mode) {
+    if (mode < CMainViewState::kPanel || mode > CMainViewState::kTree)
+        return;
+    m_state.mode = mode;
+    if (m_vaultHeld) {
+        ReleaseModes();
+        {
+            const QSignalBlocker blocker(m_searchBox);
+            m_searchBox->clear();
+        }
+        m_modes->setCurrentIndex(mode);
+        if (mode == CMainViewState::kList)
+            SortList();
+        FillMode(nullptr);
+    }
+    m_modes->setCurrentIndex(mode);
+    m_pane->setVisible(m_state.showDetailPane);
+    UpdateModeButtons();
+    if (m_session.Prefs())
+        m_session.Prefs()->SetLastView(mode);
+    m_modes->currentWidget()->setFocus();
+    ShowSelection();
+    emit SelectionChanged();
+}
+
+void CCofferlyDesktopView::OnRecordSelected() {
+    CRecord* record = GetSelectedRecord();
+    ShowSelection();
+    emit SelectionChanged();
+    if (record == nullptr)
+        return;
+    // The manager (and the record) are handed over before the worker starts; the record stays
+    // valid because ReleaseVault waits for the workers.
+    if (std::shared_ptr<CSmartTypesMgr> manager = CSmartTypesMgr::Instance()) {
+        m_viewed->Start(manager, record);
+        manager->IncrementViewCount(record);
+    } else {
+        m_session.Database().IncrementViewCount(record);
+    }
+}
+
+void CCofferlyDesktopView::WaitForViewedWorkers() {
+    m_viewed->Wait();
 }
 
 void CCofferlyDesktopView::FillList() {
@@ -307,7 +616,10 @@ void CCofferlyDesktopView::OnGroupChosen(int index) {
         return;
     }
     m_state.currentGroup = chosen;
-    FillList();
+    if (m_state.mode == CMainViewState::kList)
+        FillList();
+    else
+        FillMode(nullptr);
     m_pane->Clear();
     emit SelectionChanged();
 }
@@ -321,10 +633,12 @@ void CCofferlyDesktopView::OnHeaderClicked(int section) {
 }
 
 void CCofferlyDesktopView::OnSelectionChanged(const QItemSelection& selected) {
-    CRecord* record = GetSelectedRecord();
+    const CRecord* record = GetSelectedRecord();
     // A row that became selected counts as one view of its record.
-    if (record != nullptr && selected.contains(m_model->index(m_model->RowOf(record), 0)))
-        m_session.Database().IncrementViewCount(record);
+    if (record != nullptr && selected.contains(m_model->index(m_model->RowOf(record), 0))) {
+        OnRecordSelected();
+        return;
+    }
     ShowSelection();
     emit SelectionChanged();
 }
@@ -336,10 +650,17 @@ void CCofferlyDesktopView::ToggleMask() {
 }
 
 void CCofferlyDesktopView::ToggleDetails() {
+    if (m_state.showDetailPane && m_pane->isVisible())
+        m_state.detailPaneWidth = m_pane->width();
     m_state.showDetailPane = !m_state.showDetailPane;
     m_pane->setVisible(m_state.showDetailPane);
+    if (m_state.showDetailPane) {
+        const int total = m_splitter->width() - m_splitter->handleWidth();
+        m_splitter->setSizes(
+            {std::max(0, total - m_state.detailPaneWidth), m_state.detailPaneWidth});
+    }
     ShowSelection();
-    m_list->setFocus();
+    m_modes->currentWidget()->setFocus();
 }
 
 void CCofferlyDesktopView::SaveViewState() {
@@ -353,6 +674,10 @@ void CCofferlyDesktopView::SaveViewState() {
 CRecord* CCofferlyDesktopView::GetSelectedRecord() const {
     if (!m_vaultHeld)
         return nullptr;
+    if (m_state.mode == CMainViewState::kPanel)
+        return m_panel->SelectedRecord();
+    if (m_state.mode == CMainViewState::kTree)
+        return m_treeModel->RecordAt(m_tree->selectionModel()->currentIndex());
     const QModelIndexList rows = m_list->selectionModel()->selectedRows();
     return rows.size() == 1 ? m_model->RecordAt(rows.front().row()) : nullptr;
 }

@@ -2,11 +2,14 @@
 
 #include "core/model/CUID.h"
 #include "core/platform/LocaleInfo.h"
+#include "core/search/CSearchFilter.h"
 #include "core/view/CGroupBoxModel.h"
 #include "core/view/CMainViewState.h"
 
+#include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -14,19 +17,27 @@ class QComboBox;
 class QItemSelection;
 class QLineEdit;
 class QSplitter;
+class QStackedWidget;
 class QToolBar;
+class QTreeView;
 
 namespace cofferly {
 
+class CClipboardKeeper;
 class CCofferlyDetailView;
+class CCopyCommandSet;
+class CPanelViewCtrl;
 class CRecord;
+class CRecordIcons;
+class CRecordTreeModel;
+class CViewedWorker;
 class CRecordListCtrl;
 class CRecordListModel;
 class CSession;
 
-// The main window's view in list mode: the group box and the search box (placed in the
-// frame's toolbar by the frame), a row of command buttons, the record list and the detail
-// pane beside it.
+// The main window's view: the group box and the search box (placed in the frame's toolbar by
+// the frame), a row of command buttons, the records in panel, list or tree mode and the detail
+// pane beside them.
 //
 // Threads: everything here runs on the GUI thread. Between ReleaseVault() and the next
 // RefreshAll() nothing in the view reads the vault, the users or the custom icons, so a worker
@@ -36,13 +47,31 @@ class CCofferlyDesktopView : public QWidget {
 public:
     // The session (its vault, preferences and custom icons) must outlive the view.
     explicit CCofferlyDesktopView(CSession& session, QWidget* parent = nullptr);
+    // Waits for the viewed workers; clears the clipboard when CLEARCLIPBOARDONEXIT is 1.
     ~CCofferlyDesktopView() override;
 
     // Shown in the view's top row until the frame moves them into its toolbar after
     // "Select Group:" (adding them to a toolbar takes them out of the view).
     QComboBox* GroupBox() const { return m_groupBox; }
-    // Present with its cue text; it filters nothing yet.
+    // Every change of its text filters the current mode again.
     QLineEdit* SearchBox() const { return m_searchBox; }
+
+    // Leaves the current mode for mode (CMainViewState::Mode): empties the search box, fills
+    // the new mode's controls, stores LASTVIEW and selects the first row.
+    void SwitchMode(int mode);
+    int Mode() const { return m_state.mode; }
+    // Bit i searches field i + 1 (kSearchAllFields or kSearchFirstField); filters again.
+    void SetSearchColumns(std::uint32_t columnMask);
+    std::uint32_t SearchColumns() const { return m_search.columnMask; }
+    // The font and row colour of the record list, the panel lists and the tree.
+    void SetListFont(const QFont& font);
+    QFont ListFont() const;
+    void SetRowColor(std::uint32_t stored);
+    // Rebuilds the record list's columns from the current view's column set.
+    void ApplyColumns();
+    CClipboardKeeper& Clipboard() const { return *m_clipboard; }
+    CCopyCommandSet& CopyCommands() const { return *m_copyCommands; }
+    CSession& Session() const { return m_session; }
 
     // Refills the group box and the list from the vault, sorts by the sort key and shows the
     // selection (the records selected before ReleaseVault when they are still there, else the
@@ -67,11 +96,17 @@ public:
     std::uint32_t GetSortKey() const { return m_state.sortKey; }
 
     CRecordListCtrl* RecordList() const { return m_list; }
+    CPanelViewCtrl* Panel() const { return m_panel; }
+    QTreeView* Tree() const { return m_tree; }
     CCofferlyDetailView* DetailPane() const { return m_pane; }
+    // Waits for the viewed workers still reporting (tests read the smart lists after them).
+    void WaitForViewedWorkers();
 
 signals:
     void ReloadRequested();
     void EditGroupsRequested();
+    void NewTypeRequested();
+    void EditRecordRequested();
     void SelectionChanged();
 
 protected:
@@ -82,7 +117,20 @@ private:
     void ApplyListFont();
     void FillGroupBox();
     void SelectGroupEntry();
-    void ApplyColumns();
+    // The current mode's controls filled again with the search applied (list mode too).
+    void Refilter();
+    // The current mode's controls filled; list mode without the search.
+    void FillMode(const CRecord* select);
+    void FillPanel(const CRecord* select);
+    void FillPanelRecords(const CRecord* select);
+    void FillSmartRows();
+    void FillTree(const CRecord* select);
+    void ReleaseModes();
+    void UpdateModeButtons();
+    CSearchFilter Filter() const;
+    void OnRecordSelected();
+    void OnColumnResized(int section, int newSize);
+    void StoreColumnWidths();
     void FillList();
     void SortList();
     // Selects the rows of the records with these server ids, else the first row.
@@ -99,7 +147,10 @@ private:
     bool m_vaultHeld = false;
     bool m_fillingGroupBox = false;
     bool m_paneWidthApplied = false;
+    bool m_applyingColumns = false;
     std::vector<CUID> m_selectionBeforeRelease;
+    SearchOptions m_search;
+    QTimer m_columnStore;
 
     QComboBox* m_groupBox = nullptr;
     QLineEdit* m_searchBox = nullptr;
@@ -107,10 +158,20 @@ private:
     QAction* m_detailsAction = nullptr;
     QAction* m_maskAction = nullptr;
     QAction* m_reloadAction = nullptr;
+    QAction* m_newTypeAction = nullptr;
+    QAction* m_modeActions[3] = {};
     QSplitter* m_splitter = nullptr;
+    QStackedWidget* m_modes = nullptr;
     CRecordListCtrl* m_list = nullptr;
     CRecordListModel* m_model = nullptr;
+    std::unique_ptr<CRecordIcons> m_icons;
+    CPanelViewCtrl* m_panel = nullptr;
+    QTreeView* m_tree = nullptr;
+    CRecordTreeModel* m_treeModel = nullptr;
     CCofferlyDetailView* m_pane = nullptr;
+    CClipboardKeeper* m_clipboard = nullptr;
+    CCopyCommandSet* m_copyCommands = nullptr;
+    CViewedWorker* m_viewed = nullptr;
 };
 
 } // namespace cofferly

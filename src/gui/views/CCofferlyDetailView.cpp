@@ -1,8 +1,12 @@
 #include "gui/views/CCofferlyDetailView.h"
 
 #include "core/platform/TextCodec.h"
+#include "core/view/DetailLinks.h"
+#include "gui/platform/ShellOpen.h"
 #include "gui/views/CIconPainter.h"
 
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -31,6 +35,7 @@ CCofferlyDetailView::CCofferlyDetailView(const CCustomIconResList& customIcons, 
     setObjectName(QStringLiteral("detailPane"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumWidth(120);
+    setMouseTracking(true);
 }
 
 void CCofferlyDetailView::ShowContent(CDetailPaneContent content) {
@@ -44,6 +49,7 @@ void CCofferlyDetailView::Clear() {
 }
 
 void CCofferlyDetailView::paintEvent(QPaintEvent*) {
+    m_hotAreas.clear();
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Base));
     painter.setPen(Qt::gray);
@@ -77,12 +83,55 @@ void CCofferlyDetailView::paintEvent(QPaintEvent*) {
         painter.drawText(kMargin, y + boldMetrics.ascent(), shownTitle);
         const int valueLeft = kMargin + boldMetrics.horizontalAdvance(shownTitle) +
                               plainMetrics.horizontalAdvance(QLatin1Char(' '));
-        painter.setFont(font());
         const int room = std::max(0, width() - kMargin - valueLeft);
-        painter.drawText(valueLeft, y + plainMetrics.ascent(),
-                         plainMetrics.elidedText(OneLine(line.value), Qt::ElideRight, room));
+        const QString shownValue =
+            plainMetrics.elidedText(OneLine(line.value), Qt::ElideRight, room);
+        const std::optional<std::string> target = line.kind == CDetailPaneContent::LineKind::Field
+                                                      ? LinkTarget(line.value)
+                                                      : std::nullopt;
+        QFont valueFont = font();
+        valueFont.setUnderline(target.has_value());
+        painter.setFont(valueFont);
+        painter.setPen(palette().color(target ? QPalette::Link : QPalette::Text));
+        painter.drawText(valueLeft, y + plainMetrics.ascent(), shownValue);
+        painter.setPen(palette().color(QPalette::Text));
+        if (target) {
+            m_hotAreas.push_back({QRect(valueLeft, y, plainMetrics.horizontalAdvance(shownValue),
+                                        plainMetrics.height()),
+                                  *target});
+        }
         y += lineHeight;
     }
+}
+
+const CCofferlyDetailView::HotArea* CCofferlyDetailView::HotAreaAt(const QPoint& position) const {
+    for (const HotArea& area : m_hotAreas) {
+        if (area.rect.contains(position))
+            return &area;
+    }
+    return nullptr;
+}
+
+void CCofferlyDetailView::mouseMoveEvent(QMouseEvent* event) {
+    setCursor(HotAreaAt(event->position().toPoint()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QWidget::mouseMoveEvent(event);
+}
+
+void CCofferlyDetailView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        if (const HotArea* area = HotAreaAt(event->position().toPoint()))
+            ShellOpen(area->target);
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CCofferlyDetailView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (m_content && event->button() == Qt::LeftButton)
+        emit EditRequested();
+}
+
+void CCofferlyDetailView::contextMenuEvent(QContextMenuEvent* event) {
+    emit MenuRequested(event->globalPos());
 }
 
 } // namespace cofferly

@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace cofferly {
 
@@ -24,12 +26,30 @@ public:
     // What the pane shows now; nothing when it is clear.
     const std::optional<CDetailPaneContent>& Content() const { return m_content; }
 
+    // A link the last painting drew: where it is and what clicking it opens.
+    struct HotArea {
+        QRect rect;
+        std::string target;
+    };
+    const std::vector<HotArea>& HotAreas() const { return m_hotAreas; }
+
+signals:
+    void EditRequested();
+    void MenuRequested(const QPoint& globalPosition);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    const HotArea* HotAreaAt(const QPoint& position) const;
+
     const CCustomIconResList& m_customIcons;
     std::optional<CDetailPaneContent> m_content;
+    std::vector<HotArea> m_hotAreas;
 };
 
 } // namespace cofferly

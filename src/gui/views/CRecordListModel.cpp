@@ -19,6 +19,14 @@ void CRecordListModel::Fill(const CDatabaseObj& database, const CUID& typeFilter
     endResetModel();
 }
 
+void CRecordListModel::Fill(const CDatabaseObj& database, std::vector<CRecord*> records) {
+    beginResetModel();
+    m_database = &database;
+    m_content.emplace(database.GetTypes(), database.GetGroups());
+    m_rows.Fill(std::move(records));
+    endResetModel();
+}
+
 void CRecordListModel::Release() {
     beginResetModel();
     m_rows.Release();

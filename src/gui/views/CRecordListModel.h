@@ -38,6 +38,8 @@ public:
 
     // The records of the vault that match the filters, in list order (a model reset).
     void Fill(const CDatabaseObj& database, const CUID& typeFilter, const CUID& groupFilter);
+    // The given records of the vault, in that order (a model reset).
+    void Fill(const CDatabaseObj& database, std::vector<CRecord*> records);
     // Forgets every record and the vault (a model reset to no rows).
     void Release();
     // The visible columns, in id order, with their header texts (UTF-8 already).

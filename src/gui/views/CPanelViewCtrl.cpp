@@ -1,0 +1,157 @@
+#include "gui/views/CPanelViewCtrl.h"
+
+#include "core/model/CTypeItem.h"
+#include "core/platform/TextCodec.h"
+#include "gui/views/CPanelRecordModel.h"
+#include "gui/views/CRecordIcons.h"
+
+#include <QHBoxLayout>
+#include <QListView>
+#include <QListWidget>
+#include <QSplitter>
+
+namespace cofferly {
+
+namespace {
+
+constexpr int kListWidth = 200;
+
+QString FromCp1252(const std::string& text) {
+    return QString::fromStdString(Cp1252ToUtf8(text));
+}
+
+} // namespace
+
+CPanelViewCtrl::CPanelViewCtrl(CRecordIcons& icons, QWidget* parent)
+    : QWidget(parent), m_icons(icons) {
+    setObjectName(QStringLiteral("panelView"));
+    m_types = new QListWidget;
+    m_types->setObjectName(QStringLiteral("panelTypeList"));
+    m_smart = new QListWidget;
+    m_smart->setObjectName(QStringLiteral("panelSmartList"));
+    m_records = new QListView;
+    m_records->setObjectName(QStringLiteral("panelRecordList"));
+    m_recordModel = new CPanelRecordModel(icons, m_records);
+    m_records->setModel(m_recordModel);
+    m_records->setUniformItemSizes(true);
+    m_records->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    auto* left = new QSplitter(Qt::Vertical);
+    left->addWidget(m_types);
+    left->addWidget(m_smart);
+    left->setStretchFactor(0, 3);
+    left->setStretchFactor(1, 1);
+    m_splitter = new QSplitter(Qt::Horizontal);
+    m_splitter->setObjectName(QStringLiteral("panelSplitter"));
+    m_splitter->addWidget(left);
+    m_splitter->addWidget(m_records);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setSizes({kListWidth, kListWidth});
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
+
+    connect(m_types, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (m_filling || row < 0)
+            return;
+        m_smartRow = -1;
+        m_smart->clearSelection();
+        emit TypeChosen();
+    });
+    connect(m_smart, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (m_filling)
+            return;
+        m_smartRow = m_smart->row(item);
+        m_types->clearSelection();
+        emit SmartRowChosen();
+    });
+    connect(m_records->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_filling)
+            emit RecordSelected();
+    });
+}
+
+void CPanelViewCtrl::FillTypes(const std::vector<CPanelContent::TypeRow>& rows,
+                               const CUID& selectType) {
+    m_filling = true;
+    m_types->clear();
+    m_typeIDs.clear();
+    int select = rows.empty() ? -1 : 0;
+    for (const CPanelContent::TypeRow& row : rows) {
+        if (row.type->GetID() == selectType)
+            select = static_cast<int>(m_typeIDs.size());
+        m_types->addItem(
+            new QListWidgetItem(m_icons.Icon(row.type->GetIcon()), FromCp1252(row.label)));
+        m_typeIDs.push_back(row.type->GetID());
+    }
+    if (m_smartRow < 0)
+        m_types->setCurrentRow(select);
+    m_filling = false;
+}
+
+void CPanelViewCtrl::FillSmartRows(const std::vector<std::string>& labels) {
+    m_filling = true;
+    m_smart->clear();
+    for (const std::string& label : labels)
+        m_smart->addItem(FromCp1252(label));
+    if (m_smartRow >= 0)
+        m_smart->setCurrentRow(m_smartRow);
+    m_filling = false;
+}
+
+void CPanelViewCtrl::FillRecords(std::vector<CRecord*> records, const CRecord* select) {
+    m_filling = true;
+    m_recordModel->Fill(std::move(records));
+    const int row = m_recordModel->RowOf(select);
+    m_filling = false;
+    SelectRecordRow(row >= 0 ? row : 0);
+}
+
+void CPanelViewCtrl::SelectRecordRow(int row) {
+    m_filling = true;
+    if (row < m_recordModel->rowCount()) {
+        const QModelIndex index = m_recordModel->index(row);
+        m_records->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        m_records->scrollTo(index);
+    }
+    m_filling = false;
+}
+
+void CPanelViewCtrl::Release() {
+    m_filling = true;
+    m_recordModel->Release();
+    m_types->clear();
+    m_typeIDs.clear();
+    m_smart->clear();
+    m_filling = false;
+}
+
+void CPanelViewCtrl::SetRowColor(const QColor& color) {
+    m_recordModel->SetRowColor(color);
+    for (QListWidget* list : {m_types, m_smart}) {
+        QPalette palette = list->palette();
+        palette.setColor(QPalette::Base, color);
+        list->setPalette(palette);
+    }
+    m_records->viewport()->update();
+}
+
+void CPanelViewCtrl::SetListFont(const QFont& font) {
+    for (QWidget* list : {static_cast<QWidget*>(m_types), static_cast<QWidget*>(m_smart),
+                          static_cast<QWidget*>(m_records)})
+        list->setFont(font);
+}
+
+CUID CPanelViewCtrl::SelectedType() const {
+    const int row = m_types->currentRow();
+    if (m_smartRow >= 0 || row < 0 || row >= static_cast<int>(m_typeIDs.size()))
+        return CUID::Wildcard();
+    return m_typeIDs[static_cast<std::size_t>(row)];
+}
+
+CRecord* CPanelViewCtrl::SelectedRecord() const {
+    const QModelIndexList rows = m_records->selectionModel()->selectedRows();
+    return rows.size() == 1 ? m_recordModel->RecordAt(rows.front().row()) : nullptr;
+}
+
+} // namespace cofferly
