@@ -1,17 +1,26 @@
 // The main view's record list over a vault of 100,000 records held in memory: a group change
-// and two sorts through the list model, each next to the core work it wraps. The program prints
-// the model's cost as a multiple of the core's (goals: group change 1.5, sorts 1.3).
+// and two sorts through the list model, and one keystroke's re-filter in list, panel and tree
+// mode, each next to the core work it wraps. The program prints the models' cost as a multiple
+// of the core's (goals: group change 1.5, sorts 1.3, keystroke 1.5, tree rebuild 2.0).
+#include "core/model/CCustomIconRes.h"
 #include "core/model/CDatabaseObj.h"
 #include "core/model/CShowColumns.h"
 #include "core/prefs/CRecordComparer.h"
 #include "core/prefs/SortKey.h"
+#include "core/search/CSearchFilter.h"
+#include "core/view/CPanelContent.h"
 #include "core/view/CRecordListContent.h"
+#include "gui/views/CPanelViewCtrl.h"
+#include "gui/views/CRecordIcons.h"
 #include "gui/views/CRecordListModel.h"
+#include "gui/views/CRecordTreeModel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QListView>
 #include <QTableView>
+#include <QTreeView>
 
 #include <cstdio>
 #include <map>
@@ -169,6 +178,93 @@ void BM_ModelSortDate(benchmark::State& state) {
     ModelSort(state, kColumnDateModified);
 }
 
+const CCustomIconResList& NoCustomIcons() {
+    static const CCustomIconResList icons;
+    return icons;
+}
+
+// One keystroke: the search box now holds this text.
+constexpr const char* kTyped = "bank";
+
+template <typename Model> void ReadScreen(const Model& model, const QModelIndex& parent = {}) {
+    const int rows = std::min(kScreenRows, model.rowCount(parent));
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < model.columnCount(parent); ++column) {
+            QVariant text = model.data(model.index(row, column, parent), Qt::DisplayRole);
+            benchmark::DoNotOptimize(text);
+        }
+    }
+}
+
+void BM_CoreKeystroke(benchmark::State& state) {
+    const CRecordList& records = Vault().GetRecords();
+    for (auto _ : state) {
+        std::vector<CRecord*> rows;
+        CSearchFilter(kTyped, {}).Collect(records, CUID::Wildcard(), CUID::Wildcard(), rows);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+void BM_ListKeystroke(benchmark::State& state) {
+    CRecordListModel& model = Shown().model;
+    for (auto _ : state) {
+        std::vector<CRecord*> rows;
+        CSearchFilter(kTyped, {})
+            .Collect(Vault().GetRecords(), CUID::Wildcard(), CUID::Wildcard(), rows);
+        model.Fill(Vault(), std::move(rows));
+        ReadScreen(model);
+    }
+}
+
+void BM_PanelKeystroke(benchmark::State& state) {
+    const CDatabaseObj& db = Vault();
+    CRecordIcons icons(NoCustomIcons());
+    CPanelViewCtrl panel(icons);
+    panel.resize(800, 800);
+    panel.show();
+    for (auto _ : state) {
+        const CSearchFilter filter(kTyped, {});
+        const auto rows =
+            CPanelContent::TypeRows(db.GetTypes(), db.GetRecords(), CUID::Wildcard(), filter);
+        panel.FillTypes(rows, CUID::Wildcard());
+        std::vector<CRecord*> records;
+        filter.Collect(db.GetRecords(), panel.SelectedType(), CUID::Wildcard(), records);
+        panel.FillRecords(std::move(records), nullptr);
+        ReadScreen(*panel.RecordView()->model());
+    }
+}
+
+void BM_CoreTreeRebuild(benchmark::State& state) {
+    const CDatabaseObj& db = Vault();
+    for (auto _ : state) {
+        auto branches = CPanelContent::Branches(db.GetTypes(), db.GetRecords(), CUID::Wildcard(),
+                                                CSearchFilter(kTyped, {}));
+        benchmark::DoNotOptimize(branches.data());
+    }
+}
+
+void BM_TreeKeystroke(benchmark::State& state) {
+    const CDatabaseObj& db = Vault();
+    CRecordIcons icons(NoCustomIcons());
+    QTreeView view;
+    CRecordTreeModel model(icons);
+    view.setModel(&model);
+    view.setUniformRowHeights(true);
+    view.resize(800, 800);
+    view.show();
+    for (auto _ : state) {
+        model.Fill(CPanelContent::Branches(db.GetTypes(), db.GetRecords(), CUID::Wildcard(),
+                                           CSearchFilter(kTyped, {})));
+        view.expand(model.index(0, 0));
+        ReadScreen(model, model.index(0, 0));
+    }
+}
+
+BENCHMARK(BM_CoreKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoreTreeRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoreGroupChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelGroupChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoreSortText)->Unit(benchmark::kMillisecond);
@@ -224,6 +320,10 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("group change (b/a)", "BM_ModelGroupChange", "BM_CoreGroupChange", 1.5);
     reporter.PrintRatio("sort by field 1", "BM_ModelSortText", "BM_CoreSortText", 1.3);
     reporter.PrintRatio("sort by field 10 (date)", "BM_ModelSortDate", "BM_CoreSortDate", 1.3);
+    reporter.PrintRatio("keystroke, list mode", "BM_ListKeystroke", "BM_CoreKeystroke", 1.5);
+    reporter.PrintRatio("keystroke, panel mode", "BM_PanelKeystroke", "BM_CoreKeystroke", 1.5);
+    reporter.PrintRatio("keystroke, tree mode", "BM_TreeKeystroke", "BM_CoreKeystroke", 2.0);
+    reporter.PrintRatio("tree rebuild", "BM_TreeKeystroke", "BM_CoreTreeRebuild", 2.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -25,13 +25,18 @@ struct UidHash {
 // One pass over the records (the filter scans the whole list as one block), the passing ones
 // handed out by type.
 std::unordered_map<CUID, std::vector<CRecord*>, UidHash>
-ByType(const CRecordList& records, const CUID& groupFilter, const CSearchFilter& filter) {
-    std::vector<CRecord*> passing;
-    filter.Collect(records, CUID::Wildcard(), groupFilter, passing);
+ByType(const std::vector<CRecord*>& passing) {
     std::unordered_map<CUID, std::vector<CRecord*>, UidHash> byType;
     for (CRecord* record : passing)
         byType[record->GetTypeID()].push_back(record);
     return byType;
+}
+
+std::vector<CRecord*> Passing(const CRecordList& records, const CUID& groupFilter,
+                              const CSearchFilter& filter) {
+    std::vector<CRecord*> passing;
+    filter.Collect(records, CUID::Wildcard(), groupFilter, passing);
+    return passing;
 }
 
 } // namespace
@@ -69,14 +74,21 @@ std::vector<CPanelContent::TypeRow> CPanelContent::TypeRows(const CTypesList& ty
                                                             const CRecordList& records,
                                                             const CUID& groupFilter,
                                                             const CSearchFilter& filter) {
-    const auto byType = ByType(records, groupFilter, filter);
+    return TypeRows(types, Passing(records, groupFilter, filter));
+}
+
+std::vector<CPanelContent::TypeRow> CPanelContent::TypeRows(const CTypesList& types,
+                                                            const std::vector<CRecord*>& passing) {
+    std::unordered_map<CUID, std::size_t, UidHash> byType;
+    for (const CRecord* record : passing)
+        ++byType[record->GetTypeID()];
     std::vector<TypeRow> rows;
     for (const CTypeItem* type : types) {
         if (type->IsDeleted())
             continue;
         const auto found = byType.find(type->GetID());
         if (found != byType.end())
-            rows.push_back({type, TypeLabel(type->GetName(), found->second.size())});
+            rows.push_back({type, TypeLabel(type->GetName(), found->second)});
     }
     return rows;
 }
@@ -85,7 +97,7 @@ std::vector<CPanelContent::Branch> CPanelContent::Branches(const CTypesList& typ
                                                            const CRecordList& records,
                                                            const CUID& groupFilter,
                                                            const CSearchFilter& filter) {
-    auto byType = ByType(records, groupFilter, filter);
+    auto byType = ByType(Passing(records, groupFilter, filter));
     std::vector<const CTypeItem*> shown;
     for (const CTypeItem* type : types) {
         if (!type->IsDeleted() && byType.count(type->GetID()) != 0)

@@ -44,6 +44,9 @@ public:
     // the filter; types without one are left out also while the search is empty.
     static std::vector<TypeRow> TypeRows(const CTypesList& types, const CRecordList& records,
                                          const CUID& groupFilter, const CSearchFilter& filter);
+    // The same from the records that already passed the group and the search.
+    static std::vector<TypeRow> TypeRows(const CTypesList& types,
+                                         const std::vector<CRecord*>& passing);
     // Tree mode: the same types in name order, each with its passing records sorted by label.
     static std::vector<Branch> Branches(const CTypesList& types, const CRecordList& records,
                                         const CUID& groupFilter, const CSearchFilter& filter);

@@ -108,6 +108,8 @@ COptionsDlg::COptionsDlg(CCofferlyDesktopView& view, CSession& session, QWidget*
     layout->addWidget(m_buttons);
     LoadSecurityPage();
     ShowFormat();
+    // Loading the pages set their controls; nothing has changed yet.
+    apply->setEnabled(false);
 }
 
 QWidget* COptionsDlg::BuildSecurityPage() {

@@ -439,11 +439,12 @@ void CCofferlyDesktopView::FillMode(const CRecord* select) {
 void CCofferlyDesktopView::FillPanel(const CRecord* select) {
     const CDatabaseObj& database = m_session.Database();
     const CUID type = select != nullptr ? select->GetTypeID() : m_panel->SelectedType();
-    m_panel->FillTypes(CPanelContent::TypeRows(database.GetTypes(), database.GetRecords(),
-                                               m_state.currentGroup, Filter()),
-                       type);
+    // One pass of the search gives the type rows and the chosen type's records.
+    std::vector<CRecord*> passing;
+    Filter().Collect(database.GetRecords(), CUID::Wildcard(), m_state.currentGroup, passing);
+    m_panel->FillTypes(CPanelContent::TypeRows(database.GetTypes(), passing), type);
     FillSmartRows();
-    FillPanelRecords(select);
+    FillPanelRecords(select, &passing);
 }
 
 void CCofferlyDesktopView::FillSmartRows() {
@@ -456,7 +457,8 @@ void CCofferlyDesktopView::FillSmartRows() {
     m_panel->FillSmartRows(labels);
 }
 
-void CCofferlyDesktopView::FillPanelRecords(const CRecord* select) {
+void CCofferlyDesktopView::FillPanelRecords(const CRecord* select,
+                                            const std::vector<CRecord*>* passing) {
     if (!m_vaultHeld)
         return;
     const CDatabaseObj& database = m_session.Database();
@@ -472,7 +474,14 @@ void CCofferlyDesktopView::FillPanelRecords(const CRecord* select) {
                 records.push_back(record);
         }
     } else if (const CUID type = m_panel->SelectedType(); type != CUID::Wildcard()) {
-        filter.Collect(database.GetRecords(), type, m_state.currentGroup, records);
+        if (passing == nullptr) {
+            filter.Collect(database.GetRecords(), type, m_state.currentGroup, records);
+        } else {
+            for (CRecord* record : *passing) {
+                if (record->GetTypeID() == type)
+                    records.push_back(record);
+            }
+        }
     }
     m_panel->FillRecords(std::move(records), select);
     ShowSelection();
@@ -483,15 +492,18 @@ void CCofferlyDesktopView::FillTree(const CRecord* select) {
     const CDatabaseObj& database = m_session.Database();
     m_treeModel->Fill(CPanelContent::Branches(database.GetTypes(), database.GetRecords(),
                                               m_state.currentGroup, Filter()));
-    m_tree->expandAll();
     QModelIndex index = select != nullptr ? m_treeModel->IndexOf(select) : QModelIndex();
     // The first record rather than its type's item, so the pane shows what the search found.
     if (!index.isValid())
         index = m_treeModel->index(0, 0, m_treeModel->index(0, 0));
     const QSignalBlocker blocker(m_tree->selectionModel());
     m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    if (index.isValid())
+    // Only the selection's type is opened; laying out every child of a large vault would cost
+    // more than the rebuild itself.
+    if (index.isValid()) {
+        m_tree->expand(index.parent());
         m_tree->scrollTo(index);
+    }
 }
 
 void CCofferlyDesktopView::ReleaseModes() {

@@ -122,7 +122,8 @@ private:
     // The current mode's controls filled; list mode without the search.
     void FillMode(const CRecord* select);
     void FillPanel(const CRecord* select);
-    void FillPanelRecords(const CRecord* select);
+    // passing: the records that passed the group and the search, when the caller has them.
+    void FillPanelRecords(const CRecord* select, const std::vector<CRecord*>* passing = nullptr);
     void FillSmartRows();
     void FillTree(const CRecord* select);
     void ReleaseModes();

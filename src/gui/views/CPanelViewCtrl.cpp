@@ -46,6 +46,10 @@ CPanelViewCtrl::CPanelViewCtrl(CRecordIcons& icons, QWidget* parent)
     m_splitter->addWidget(left);
     m_splitter->addWidget(m_records);
     m_splitter->setChildrenCollapsible(false);
+    // The type lists keep their width; the records take the room the window gives.
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    left->resize(kListWidth, left->height());
     m_splitter->setSizes({kListWidth, kListWidth});
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
