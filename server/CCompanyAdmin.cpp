@@ -22,7 +22,7 @@ std::array<std::string, 4> DemoValues(std::string_view type, int i) {
                                  std::string(kWords[(i / 3) % std::size(kWords)]) + "-" +
                                  std::to_string((i * 37) % 100);
     if (type == "0000000000000010")
-        return {place + " Savings", "40-" + number + "-" + std::to_string(i % 90 + 10),
+        return {place + " Savings " + number, "40-" + number + "-" + std::to_string(i % 90 + 10),
                 std::to_string(1000 + (i * 7919) % 9000), place};
     if (type == "0000000000000011")
         return {"Staff card " + number,
@@ -31,7 +31,8 @@ std::array<std::string, 4> DemoValues(std::string_view type, int i) {
                     std::to_string(27 + i % 4),
                 std::to_string(100 + (i * 131) % 900)};
     if (type == "0000000000000013")
-        return {place + " mailbox", "team" + number + "@example.com", password, "imap.example.com"};
+        return {place + " mailbox " + number, "team" + number + "@example.com", password,
+                "imap.example.com"};
     if (type == "0000000000000014")
         return {"Design Suite " + std::to_string(i % 9 + 1), "KX" + number + "-QP" + number + "-7Z",
                 std::to_string(i % 5 + 1) + ".0", "2025"};
