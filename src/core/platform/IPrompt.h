@@ -20,6 +20,12 @@ public:
                           const std::string& caption = {}) = 0;
     virtual PromptAnswer AskYesNoCancel(const std::string& text, MessageIcon icon,
                                         const std::string& caption = {}) = 0;
+    // Yes, No or "Backup" (answered as Cancel); closing the box answers No. Prompts without
+    // such a box ask the plain three-way question.
+    virtual PromptAnswer AskYesNoBackup(const std::string& text, MessageIcon icon,
+                                        const std::string& caption = {}) {
+        return AskYesNoCancel(text, icon, caption);
+    }
 };
 
 } // namespace cofferly

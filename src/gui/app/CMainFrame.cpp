@@ -6,6 +6,7 @@
 #include "core/prefs/CAppPrefMgr.h"
 #include "core/service/CDBConnector.h"
 #include "gui/app/CBasicProgressBar.h"
+#include "gui/app/CEditorCommands.h"
 #include "gui/app/CLockController.h"
 #include "gui/dialogs/CDBConnectionDlg.h"
 #include "gui/platform/CQtPrompt.h"
@@ -54,7 +55,8 @@ ScreenRect WorkArea() {
 
 CMainFrame::CMainFrame(CSession& session, QWidget* parent)
     : QMainWindow(parent), m_session(session), m_view(new CCofferlyDesktopView(session, this)),
-      m_lock(new CLockController(*this, session)) {
+      m_lock(new CLockController(*this, session)),
+      m_editors(new CEditorCommands(session, m_view, this)) {
     setObjectName("mainFrame");
     setWindowTitle(kTitle);
     setMinimumSize(CWindowPlacement::kMinimumWidth, CWindowPlacement::kMinimumHeight);
@@ -81,6 +83,13 @@ void CMainFrame::BuildMenus() {
     QAction* exit = file->addAction("E&xit");
     exit->setObjectName("exitAction");
     connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* item = menuBar()->addMenu("&Item");
+    item->setObjectName("itemMenu");
+    connect(item->addAction("Edit &Types..."), &QAction::triggered, m_editors,
+            &CEditorCommands::EditTypes);
+    connect(item->addAction("Edit &Groups..."), &QAction::triggered, m_editors,
+            &CEditorCommands::EditGroups);
 
     QMenu* view = menuBar()->addMenu("&View");
     view->setObjectName("viewMenu");
@@ -123,12 +132,14 @@ void CMainFrame::BuildMenus() {
             [] { ShellOpen(kSupportPage); });
     connect(help->addAction("&Downloads"), &QAction::triggered, this,
             [] { ShellOpen(kDownloadsPage); });
+    connect(help->addAction("R&eset Password..."), &QAction::triggered, m_editors,
+            &CEditorCommands::ResetPassword);
     help->addSeparator();
     connect(help->addAction("&About Cofferly..."), &QAction::triggered, this,
             [this] { QMessageBox::about(this, "About Cofferly", "Cofferly: Teams Edition"); });
 
     // Menu use counts as input for the idle lock.
-    for (QMenu* menu : {file, view, help})
+    for (QMenu* menu : {file, item, view, help})
         connect(menu, &QMenu::hovered, m_lock, &CLockController::ResetIdleTimer);
 }
 

@@ -11,6 +11,7 @@ class QAction;
 namespace cofferly {
 
 class CCofferlyDesktopView;
+class CEditorCommands;
 class CLockController;
 class CSession;
 
@@ -27,6 +28,7 @@ public:
 
     CCofferlyDesktopView* View() const { return m_view; }
     CLockController& Lock() const { return *m_lock; }
+    CEditorCommands& Editors() const { return *m_editors; }
 
     // Applies the stored WINDOWPOS text (normalised, clamped to the primary screen's work
     // area, "/rl" offset) and shows the window, maximised when it was.
@@ -61,6 +63,7 @@ private:
     CSession& m_session;
     CCofferlyDesktopView* m_view;
     CLockController* m_lock;
+    CEditorCommands* m_editors;
     QAction* m_maskAction = nullptr;
     QAction* m_detailsAction = nullptr;
     QString m_lastCommandLine;

@@ -4,6 +4,7 @@
 #include "core/model/CUserItem.h"
 #include "core/platform/TextCodec.h"
 #include "core/prefs/CAppPrefMgr.h"
+#include "gui/dialogs/CHintDlg.h"
 #include "gui/platform/CQtPrompt.h"
 
 #include <QComboBox>
@@ -74,7 +75,7 @@ CGetPasswordDlg::CGetPasswordDlg(CSession& session, QWidget* parent)
     quit->setAutoDefault(false);
     auto* hint = new QPushButton("Hint", this);
     hint->setObjectName("hintButton");
-    hint->setEnabled(false);
+    hint->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -95,6 +96,10 @@ CGetPasswordDlg::CGetPasswordDlg(CSession& session, QWidget* parent)
 
     connect(m_ok, &QPushButton::clicked, this, &CGetPasswordDlg::OnOk);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(hint, &QPushButton::clicked, this, [this] {
+        if (m_session.Prefs())
+            CHintDlg::ShowHint(*m_session.Prefs(), this);
+    });
     m_password->setFocus();
 }
 

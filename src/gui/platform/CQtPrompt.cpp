@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <mutex>
 
@@ -29,7 +30,8 @@ QMessageBox::Icon ToQt(MessageIcon icon) {
 }
 
 QMessageBox::StandardButton Run(const std::string& text, MessageIcon icon,
-                                const std::string& caption, QMessageBox::StandardButtons buttons) {
+                                const std::string& caption, QMessageBox::StandardButtons buttons,
+                                const char* retryText = nullptr) {
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     CUiDispatcher::Instance().RunAndWait([&] {
         QMessageBox box(ToQt(icon),
@@ -37,6 +39,10 @@ QMessageBox::StandardButton Run(const std::string& text, MessageIcon icon,
                             caption.empty() ? std::string(CQtPrompt::kDefaultCaption) : caption)),
                         QString::fromStdString(Cp1252ToUtf8(text)), buttons,
                         QApplication::activeWindow());
+        if (retryText != nullptr) {
+            box.button(QMessageBox::Retry)->setText(retryText);
+            box.setEscapeButton(QMessageBox::No);
+        }
         answer = static_cast<QMessageBox::StandardButton>(box.exec());
     });
     return answer;
@@ -64,6 +70,19 @@ PromptAnswer CQtPrompt::AskYesNoCancel(const std::string& text, MessageIcon icon
         return PromptAnswer::No;
     default:
         return PromptAnswer::Cancel;
+    }
+}
+
+PromptAnswer CQtPrompt::AskYesNoBackup(const std::string& text, MessageIcon icon,
+                                       const std::string& caption) {
+    switch (Run(text, icon, caption, QMessageBox::Yes | QMessageBox::No | QMessageBox::Retry,
+                "Backup")) {
+    case QMessageBox::Yes:
+        return PromptAnswer::Yes;
+    case QMessageBox::Retry:
+        return PromptAnswer::Cancel;
+    default:
+        return PromptAnswer::No;
     }
 }
 

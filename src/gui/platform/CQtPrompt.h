@@ -17,6 +17,8 @@ public:
                   const std::string& caption = {}) override;
     PromptAnswer AskYesNoCancel(const std::string& text, MessageIcon icon,
                                 const std::string& caption = {}) override;
+    PromptAnswer AskYesNoBackup(const std::string& text, MessageIcon icon,
+                                const std::string& caption = {}) override;
 };
 
 // The prompt every window uses.

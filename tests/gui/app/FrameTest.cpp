@@ -41,7 +41,7 @@ TEST_F(FrameTest, ViewMenuLabelsFollowTheViewAndTheToolbarHoldsTheViewsBoxes) {
     QStringList menus;
     for (QAction* action : Frame()->menuBar()->actions())
         menus << action->text();
-    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "&Help"}));
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Item", "&View", "&Help"}));
 }
 
 TEST_F(FrameTest, ServiceNoticesEndOrReconnect) {
