@@ -13,9 +13,11 @@ namespace cofferly {
 
 CEditorCommands::CEditorCommands(CSession& session, CCofferlyDesktopView* view, QWidget* window)
     : QObject(window), m_session(session), m_view(view), m_window(window) {
-    if (m_view != nullptr)
+    if (m_view != nullptr) {
         connect(m_view, &CCofferlyDesktopView::EditGroupsRequested, this,
                 &CEditorCommands::EditGroups);
+        connect(m_view, &CCofferlyDesktopView::NewTypeRequested, this, &CEditorCommands::NewType);
+    }
 }
 
 void CEditorCommands::EditTypes() {

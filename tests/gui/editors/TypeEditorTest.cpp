@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QImage>
+#include <QToolButton>
 
 namespace cofferly::guitest {
 namespace {
@@ -172,6 +173,25 @@ TEST_F(TypeEditorTest, UserWithoutTypeRightsIsRefused) {
               (std::vector<std::string>{std::string(GateMessage::AddTypeGroup),
                                         std::string(GateMessage::EditTypeGroup),
                                         std::string(GateMessage::DeleteTypeGroup)}));
+}
+
+// In panel mode the "New Type" button of the view opens the type definition directly.
+TEST_F(TypeEditorTest, PanelNewTypeButtonOpensTheTypeDefinition) {
+    ASSERT_TRUE(StartAs(e2e::kUser, e2e::kPassword));
+    Frame()->findChild<QToolButton*>("panelViewButton")->click();
+    auto* newType = Frame()->findChild<QToolButton*>("newTypeButton");
+    ASSERT_NE(newType, nullptr);
+    ASSERT_TRUE(newType->defaultAction()->isVisible());
+    bool opened = false;
+    CUiScript script;
+    script.Then([] { return ModalNamed("defineTypeDialog") != nullptr; },
+                [&opened] {
+                    opened = true;
+                    static_cast<QDialog*>(ModalNamed("defineTypeDialog"))->reject();
+                },
+                "type definition");
+    ASSERT_TRUE(RunScripted(script, [newType] { newType->click(); }));
+    EXPECT_TRUE(opened);
 }
 
 } // namespace
