@@ -41,7 +41,7 @@ CDefineTypeDlg::CDefineTypeDlg(CSession& session, CTypeItem& type, bool isNew, Q
     m_iconFrame->setFixedSize(kIconFrameSize, kIconFrameSize);
     m_iconFrame->setIconSize(
         QSize(kIconFrameSize - 2 * kIconInset, kIconFrameSize - 2 * kIconInset));
-    grid->addWidget(m_iconFrame, 0, 2, 2, 1, Qt::AlignRight);
+    grid->addWidget(m_iconFrame, 0, 2, Qt::AlignCenter);
     grid->addWidget(new QLabel("Field Names", this), 1, 1);
     grid->addWidget(new QLabel("Mask", this), 1, 2, Qt::AlignCenter);
     for (std::size_t i = 0; i < CBaseItem::kFieldCount; ++i) {

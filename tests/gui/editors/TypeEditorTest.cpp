@@ -5,10 +5,14 @@
 #include "core/model/CRecord.h"
 #include "core/model/Permissions.h"
 #include "gui/dialogs/CChooseIconDlg.h"
+#include "gui/views/CIconPainter.h"
+#include "gui/views/CRecordListModel.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QImage>
+#include <QPainter>
+#include <QTableView>
 #include <QToolButton>
 
 namespace cofferly::guitest {
@@ -88,6 +92,32 @@ TEST_F(TypeEditorTest, NewTypeWithImportedIconIsStoredAndTheIconComesFromTheServ
     const QImage stored = QImage::fromData(reinterpret_cast<const uchar*>(icon->GetBytes().data()),
                                            static_cast<int>(icon->GetBytes().size()), "PNG");
     EXPECT_EQ(stored.size(), QSize(48, 48));
+
+    // A record of the new type lists with the type's custom icon, which the painter draws.
+    const CRecord* sibling = FindRecord("alice");
+    ASSERT_NE(sibling, nullptr);
+    View()->ReleaseVault();
+    const CRecord* added = Session().Database().AddImportedRecord(
+        {"Router", "office-ap", "s3cret"}, 0x0002, {}, sibling->GetGroupID(), chosen, chosen,
+        0x0002, {"SSID", "Passphrase"});
+    View()->RefreshAll();
+    ASSERT_NE(added, nullptr);
+    auto* model =
+        qobject_cast<CRecordListModel*>(Frame()->findChild<QTableView*>("recordList")->model());
+    ASSERT_NE(model, nullptr);
+    const CRecord* listed = nullptr;
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->RecordAt(row) == added)
+            listed = added;
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->GetIcon(), chosen);
+    QImage cell(24, 24, QImage::Format_ARGB32);
+    cell.fill(Qt::transparent);
+    {
+        QPainter painter(&cell);
+        CIconPainter::Paint(painter, cell.rect(), listed->GetIcon(), Session().CustomIcons());
+    }
+    EXPECT_NE(cell.pixel(12, 12), QColor(Qt::transparent).rgba());
 }
 
 // Changing a field name and answering No changes the type in place: its records without
