@@ -1,9 +1,9 @@
 #include "server/ServerCommand.h"
 
+#include "core/platform/SecretInput.h"
 #include "server/CCompanyAdmin.h"
 #include "server/CHttpsServer.h"
 #include "server/CVaultService.h"
-#include "server/SecretInput.h"
 #include "server/WireCodec.h"
 
 #include <array>

@@ -5,6 +5,7 @@
 #include "core/model/CDatabaseObj.h"
 #include "core/model/CUserList.h"
 #include "core/model/Permissions.h"
+#include "core/platform/SecretInput.h"
 #include "core/platform/TextCodec.h"
 #include "core/service/CAccountRequests.h"
 #include "core/service/CDBConnector.h"
@@ -12,12 +13,8 @@
 #include "core/service/CSignIn.h"
 #include "core/service/HttpPost.h"
 
-#include <cstdlib>
-#include <termios.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -44,63 +41,6 @@ struct Options {
     std::string caFile;
     bool showMasked = false;
 };
-
-// Turns terminal echo off for its lifetime.
-class CEchoOff {
-public:
-    CEchoOff() {
-        if (tcgetattr(STDIN_FILENO, &m_saved) == 0) {
-            termios quiet = m_saved;
-            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            m_active = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
-        }
-    }
-    ~CEchoOff() {
-        if (m_active)
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
-    }
-    CEchoOff(const CEchoOff&) = delete;
-    CEchoOff& operator=(const CEchoOff&) = delete;
-
-private:
-    termios m_saved{};
-    bool m_active = false;
-};
-
-bool ReadLine(std::istream& in, std::string& line) {
-    if (!std::getline(in, line))
-        return false;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return true;
-}
-
-// The first line of the file when one is named, else one line of standard input.
-bool ReadSecret(const std::string& path, const char* what, std::string& secret,
-                std::string& error) {
-    if (!path.empty()) {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
-            error = std::string("cannot read the ") + what + " from " + path;
-            return false;
-        }
-        if (!ReadLine(file, secret))
-            secret.clear();
-        return true;
-    }
-    bool read = false;
-    if (isatty(STDIN_FILENO) == 1) {
-        std::cerr << what << ": " << std::flush;
-        const CEchoOff echoOff;
-        read = ReadLine(std::cin, secret);
-        std::cerr << "\n";
-    } else {
-        read = ReadLine(std::cin, secret);
-    }
-    if (!read)
-        error = std::string("no ") + what + " on standard input";
-    return read;
-}
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     const std::map<std::string_view, std::string*> values = {
@@ -131,8 +71,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         error = "--host and --user are required";
         return false;
     }
-    return ReadSecret(options.passwordFile, "Password", options.fields.password, error) &&
-           ReadSecret(options.companyKeyFile, "Company key", options.fields.masterPassword, error);
+    return ReadSecret(options.passwordFile, "Password", std::cin, std::cerr,
+                      options.fields.password, error) &&
+           ReadSecret(options.companyKeyFile, "Company key", std::cin, std::cerr,
+                      options.fields.masterPassword, error);
 }
 
 std::string Show(const std::string& vaultText) {

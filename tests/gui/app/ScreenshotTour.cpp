@@ -3,6 +3,7 @@
 // that variable it is skipped.
 
 #include "AppFixture.h"
+#include "ScreenshotSupport.h"
 
 #include "gui/app/CLockController.h"
 #include "gui/app/CViewCommands.h"
@@ -10,34 +11,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include <QPixmap>
-
-#include <cstdlib>
-
 namespace cofferly::guitest {
 namespace {
 
-class ScreenshotTour : public AppFixture {
-protected:
-    void SetUp() override {
-        const char* folder = std::getenv("COFFERLY_SCREENSHOT_DIR");
-        if (folder == nullptr || folder[0] == '\0')
-            GTEST_SKIP() << "COFFERLY_SCREENSHOT_DIR is not set";
-        m_folder = folder;
-        std::filesystem::create_directories(m_folder);
-        AppFixture::SetUp();
-    }
-
-    void Save(QWidget* widget, const char* name) {
-        ASSERT_NE(widget, nullptr) << name;
-        // Let the window settle (layout, fonts, first paint) before taking its picture.
-        QTest::qWait(300);
-        const std::filesystem::path file = m_folder / (std::string(name) + ".png");
-        EXPECT_TRUE(widget->grab().save(QString::fromStdString(file.string()))) << file;
-    }
-
-    std::filesystem::path m_folder;
-};
+class ScreenshotTour : public CScreenshotFixture<AppFixture> {};
 
 TEST_F(ScreenshotTour, SignInMainWindowDetailPaneAndUnlock) {
     const SignInInput input = Input();

@@ -2,38 +2,17 @@
 // runs the window tests with COFFERLY_SCREENSHOT_DIR set; without that variable it is skipped.
 
 #include "EditorsFixture.h"
+#include "gui/app/ScreenshotSupport.h"
 
 #include "gui/dialogs/CChooseIconDlg.h"
 
 #include <QFileDialog>
-#include <QPixmap>
 #include <QTreeWidget>
-
-#include <cstdlib>
 
 namespace cofferly::guitest {
 namespace {
 
-class EditorsScreenshotTour : public EditorsFixture {
-protected:
-    void SetUp() override {
-        const char* folder = std::getenv("COFFERLY_SCREENSHOT_DIR");
-        if (folder == nullptr || folder[0] == '\0')
-            GTEST_SKIP() << "COFFERLY_SCREENSHOT_DIR is not set";
-        m_folder = folder;
-        std::filesystem::create_directories(m_folder);
-        EditorsFixture::SetUp();
-    }
-
-    void Save(QWidget* widget, const char* name) {
-        ASSERT_NE(widget, nullptr) << name;
-        QTest::qWait(300);
-        const std::filesystem::path file = m_folder / (std::string(name) + ".png");
-        EXPECT_TRUE(widget->grab().save(QString::fromStdString(file.string()))) << file;
-    }
-
-    std::filesystem::path m_folder;
-};
+class EditorsScreenshotTour : public CScreenshotFixture<EditorsFixture> {};
 
 TEST_F(EditorsScreenshotTour, TypeAndGroupEditorsIconChooserAndSetPassword) {
     ASSERT_TRUE(StartAs(e2e::kUser, e2e::kPassword));

@@ -1,4 +1,4 @@
-#include "server/SecretInput.h"
+#include "core/platform/SecretInput.h"
 
 #include <termios.h>
 #include <unistd.h>
