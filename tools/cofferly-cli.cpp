@@ -13,7 +13,6 @@
 #include "core/service/CSignIn.h"
 #include "core/service/HttpPost.h"
 
-
 #include <filesystem>
 #include <iostream>
 #include <map>
