@@ -15,7 +15,8 @@ class CSession;
 
 // "Define Group": the name and, on the "Add User" page, the company's users to tick as members
 // with their record rights. A user who may change groups also sets the group's own record
-// rights and whether they or each member's decide, which the design leaves without controls.
+// rights and whether they or each member's decide: permissions depend on both, so an admin must
+// be able to see and change them here.
 class CDefineCategoryDlg : public QDialog {
     Q_OBJECT
 public:
