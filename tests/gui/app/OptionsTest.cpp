@@ -81,11 +81,16 @@ TEST_F(DetailPaneTest, LinkOpensItsUrlCopiesArePlainAndTheTimerClearsOnlyOurText
     setenv("PATH", oldPath.c_str(), 1);
     EXPECT_EQ(url, "https://intranet.example.com");
 
-    // The password (field 3) is masked in the pane and copied plain, marked as a secret.
+    // The password (field 3) is masked in the pane and copied plain, marked as a secret. The
+    // shortcut reaches only the active window, which a slow (sanitizer) run may not have yet.
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
     QTest::keyClick(Frame(), Qt::Key_3, Qt::ControlModifier);
     QClipboard* clipboard = QGuiApplication::clipboard();
-    EXPECT_EQ(clipboard->text(), "Tr0ub4dor&3");
-    EXPECT_EQ(clipboard->mimeData()->data(CClipboardKeeper::kSecretHintFormat), "secret");
+    ASSERT_EQ(clipboard->text(), "Tr0ub4dor&3");
+    const QMimeData* copied = clipboard->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->data(CClipboardKeeper::kSecretHintFormat), "secret");
 
     RunOptions(0, [](QWidget* dialog) {
         Child<QCheckBox>(dialog, "clearAfterCheck")->setChecked(true);
