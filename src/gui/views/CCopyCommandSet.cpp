@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <vector>
+
 namespace cofferly {
 
 namespace {
@@ -86,8 +88,10 @@ void CCopyCommandSet::Copy(int index) {
     if (record == nullptr)
         return;
     const CDatabaseObj& database = m_view.Session().Database();
-    const CopyCommand& command =
-        CopyCommandsFor(record, database.GetTypes())[static_cast<std::size_t>(index)];
+    const std::vector<CopyCommand> commands = CopyCommandsFor(record, database.GetTypes());
+    if (index < 0 || static_cast<std::size_t>(index) >= commands.size())
+        return;
+    const CopyCommand& command = commands[static_cast<std::size_t>(index)];
     if (!command.enabled)
         return;
     const CBaseItem* group = database.GetGroups().Lookup(record->GetGroupID());
