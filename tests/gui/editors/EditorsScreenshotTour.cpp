@@ -4,10 +4,16 @@
 #include "EditorsFixture.h"
 #include "gui/app/ScreenshotSupport.h"
 
+#include "gui/app/CBasicProgressBar.h"
 #include "gui/dialogs/CChooseIconDlg.h"
+#include "gui/dialogs/CGetExportPasswordDlg.h"
+#include "gui/dialogs/CGetFileNameDlg.h"
 
 #include <QFileDialog>
 #include <QTreeWidget>
+
+#include <chrono>
+#include <thread>
 
 namespace cofferly::guitest {
 namespace {
@@ -79,6 +85,21 @@ TEST_F(EditorsScreenshotTour, TypeAndGroupEditorsIconChooserAndSetPassword) {
                   },
                   "set password");
     ASSERT_TRUE(RunScripted(password, [this] { Editors().ResetPassword(); }));
+
+    // The windows of a delete with backup, and the busy window that runs the work.
+    CGetExportPasswordDlg exportPassword(Frame());
+    exportPassword.show();
+    Save(&exportPassword, "editors-export-password");
+    CGetFileNameDlg fileName("/tmp", Frame());
+    fileName.show();
+    Save(&fileName, "editors-file-name");
+    CUiScript busy;
+    busy.Then([] { return ModalNamed("busyWindow") != nullptr; },
+              [this] { Save(ModalNamed("busyWindow"), "busy-window"); }, "busy window");
+    busy.Start();
+    CBasicProgressBar::Run(BusyMode::DeleteRecords,
+                           [] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
+    ASSERT_TRUE(busy.Finish());
 }
 
 } // namespace
