@@ -9,6 +9,7 @@
 #include "core/exchange/ExchangeLine.h"
 #include "core/exchange/ForeignReaderCommon.h"
 #include "core/model/CDatabaseObj.h"
+#include "core/model/Permissions.h"
 #include "core/resources/StringTable.h"
 
 #include <chrono>
@@ -70,6 +71,8 @@ std::size_t ReadImportLine(ExchangeKind kind, std::string_view text, std::size_t
                            const CBlowfish* key, ExchangeLine& out) {
     switch (kind) {
     case ExchangeKind::Csv:
+    case ExchangeKind::Detect:
+        // Text that classification could not place is read as plain CSV.
         return ReadCsvLine(text, pos, out);
     case ExchangeKind::CvxV1:
     case ExchangeKind::CvxV2:
@@ -79,7 +82,7 @@ std::size_t ReadImportLine(ExchangeKind kind, std::string_view text, std::size_t
     default:
         if (IsForeignKind(kind))
             return ReadForeignLine(kind, text, pos, out);
-        // The user list (11) and unclassified text (13) have no reader.
+        // The user list (11) has no reader.
         out.values.clear();
         return pos;
     }
@@ -123,7 +126,17 @@ bool CImportEngine::ReadImportText(const std::string& path, std::string& text) {
     return true;
 }
 
+bool CImportEngine::RefuseWithoutGroup() {
+    if (m_view.GetCurrentGroupID() != CUID::Wildcard())
+        return false;
+    m_ui.ShowMessage(std::string(GateMessage::ImportNoGroup), MessageIcon::Exclamation);
+    return true;
+}
+
 bool CImportEngine::ImportFile(ExchangeKind kind, const std::string& path, bool replace) {
+    // The all-groups wildcard names no group: records imported into it would belong nowhere.
+    if (RefuseWithoutGroup())
+        return false;
     auto job = std::make_unique<Job>();
     job->path = StripQuotes(path);
     bool read = false;
@@ -181,6 +194,8 @@ bool CImportEngine::ImportCvxFolder(const fs::path& folder) {
 }
 
 void CImportEngine::ImportDroppedFiles(const std::vector<std::string>& paths) {
+    if (RefuseWithoutGroup())
+        return;
     for (const std::string& path : paths) {
         const std::size_t slash = path.find_last_of("/\\");
         const std::size_t dot = path.rfind('.');
@@ -264,7 +279,8 @@ void CImportEngine::RunJob(Job& job) {
         pos = next;
         if (line.isType) {
             typeName = line.values.front().substr(0, kMaxTypeNameLength);
-            typeIcon = ClampIcon(line.icon);
+            // Only record icons are clamped: a type keeps a custom icon (64 and above).
+            typeIcon = static_cast<std::uint16_t>(std::min<std::uint32_t>(line.icon, 0xFFFF));
             typeMasks = line.masks;
             fieldNames.assign(line.values.begin() + 1, line.values.end());
         } else {

@@ -21,8 +21,8 @@ class CBlowfish;
 class CDatabaseObj;
 struct ExchangeLine;
 
-// Reads the next line of an import text with the reader of the kind. values stays empty at the
-// end of the data and for a kind that has no reader.
+// Reads the next line of an import text with the reader of the kind; unclassified text (13) is
+// read as plain CSV. values stays empty at the end of the data and for a kind that has no reader.
 std::size_t ReadImportLine(ExchangeKind kind, std::string_view text, std::size_t pos,
                            const CBlowfish* key, ExchangeLine& out);
 
@@ -52,7 +52,8 @@ public:
     void SetProgressDelay(std::chrono::milliseconds delay) { m_progressDelay = delay; }
 
     // True when the import was started or the user cancelled the password prompt; false when
-    // the file could not be read or was rejected, after its message. replace (restore) has the
+    // the view's group is the all-groups wildcard or the file could not be read or was rejected,
+    // after its message. replace (restore) has the
     // worker empty the in-memory vault and the record list before it reads the file's records;
     // the server keeps its data.
     bool ImportFile(ExchangeKind kind, const std::string& path, bool replace);
@@ -62,7 +63,8 @@ public:
     bool ImportCvxFolder(const std::filesystem::path& folder);
 
     // Files dropped on the main view, in the order given: "csv", "txt" and "cvx" files are
-    // imported with classification, any other file gets message 158.
+    // imported with classification, any other file gets message 158. Nothing is imported while
+    // the view's group is the all-groups wildcard.
     void ImportDroppedFiles(const std::vector<std::string>& paths);
 
     // Blocks until every started import has finished.
@@ -71,6 +73,9 @@ public:
 private:
     struct Job;
 
+    // Shows "You should have atleast one group to import records." and is true while the view's
+    // group is the all-groups wildcard.
+    bool RefuseWithoutGroup();
     bool ReadImportText(const std::string& path, std::string& text);
     void Enqueue(std::unique_ptr<Job> job);
     void WorkerLoop();

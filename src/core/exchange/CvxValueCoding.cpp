@@ -107,10 +107,6 @@ constexpr std::array<unsigned char, 256> kCharClass = [] {
     return classes;
 }();
 
-bool EndsUnquotedValue(char c) {
-    return (kCharClass[static_cast<unsigned char>(c)] & kEndsValue) != 0;
-}
-
 // The first place at or after at that ends an unquoted value (comma, CR, LF), or the end of
 // the text; sawVt tells whether a VT lies before it. Sixteen bytes are tested at once, so the
 // common run of ordinary text is not looked at a byte at a time.
@@ -180,10 +176,8 @@ template <typename Keep> void ScanRawValue(std::string_view text, std::size_t& p
             }
             break;
         }
-        // Anything between the closing quote and the next separator is not part of the value.
-        while (pos < size && !EndsUnquotedValue(text[pos])) {
-            ++pos;
-        }
+        // The value ends at its closing quote. Text that follows it before the next comma is
+        // read as a value of its own rather than dropped; our writer never puts any there.
     } else {
         const std::size_t start = pos;
         bool sawVt = false;

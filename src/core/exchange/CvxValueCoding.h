@@ -35,9 +35,10 @@ inline bool AtLineEnd(std::string_view text, std::size_t pos) {
     return pos >= text.size() || text[pos] == '\r' || text[pos] == '\n';
 }
 
-// Reads one value at pos (leading white space skipped, quoted or up to the next comma or line
-// break) and moves pos past it, its comma and following blanks other than CR and LF. Keeps at
-// most kMaxReadValue characters but always consumes the whole value.
+// Reads one value at pos (leading white space skipped, quoted up to its closing quote, or up to
+// the next comma or line break) and moves pos past it, a comma that follows it directly and
+// following blanks other than CR and LF. Keeps at most kMaxReadValue characters but always
+// consumes the whole value.
 std::string ReadRawValue(std::string_view text, std::size_t& pos);
 
 // ReadRawValue followed by DecodeValue.

@@ -86,6 +86,21 @@ TEST(CsvLineTest, HeaderLinesAndBlankText) {
     }
 }
 
+// Text after a closing quote is a value of its own, never silently dropped.
+TEST(CsvLineTest, TextAfterAClosingQuoteIsTheNextValue) {
+    const std::pair<std::string, Values> cases[] = {
+        {"A,\"q\"junk,next\r\n", {"A", "q", "junk", "next"}},
+        {"A,\"q\",next\r\n", {"A", "q", "next"}},
+        {"A,\"q\"\r\n", {"A", "q"}},
+        {"A,\"x,\"\"y\"\"\"tail\r\n", {"A", "x,\"y\"", "tail"}},
+    };
+    for (const auto& [text, values] : cases) {
+        const auto lines = exchange_test::ReadAllLines(text, ExchangeKind::Csv);
+        ASSERT_EQ(lines.size(), 1u) << text;
+        EXPECT_EQ(lines[0].values, values) << text;
+    }
+}
+
 TEST(CsvLineTest, ExtraValuesWithQuotedLineBreaksStayOnTheirLine) {
     const std::string text = "T,1,2,3,4,5,6,7,8,9,10,n,g,x,\"y\r\nPhantom,z\",w\r\nNext,v\r\n";
     const auto lines = exchange_test::ReadAllLines(text, ExchangeKind::Csv);

@@ -53,7 +53,9 @@ TEST(CvxValueCodingTest, PlainReadForm) {
         {"abc,  \t\x0b\r\nnext", "abc", 8},
         {",x", "", 1},
         {"\"open to the end", "open to the end", 16},
-        {"\"q\" junk,x", "q", 9},
+        // The value ends at its closing quote; what follows is the next value.
+        {"\"q\" junk,x", "q", 4},
+        {"\"q\"junk,x", "q", 3},
         {"", "", 0},
     };
     for (const auto& c : cases) {

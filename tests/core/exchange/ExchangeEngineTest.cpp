@@ -279,6 +279,65 @@ TEST_F(ExchangeEngineTest, ImportClampsIconsAndStopsAtZeroByte) {
     EXPECT_EQ(bank->GetMasks(), 2);
 }
 
+// A type line's icon is the type's as written, custom icons (64 and above) included; records
+// with icon 0 take it, while record icons above 64 are still clamped.
+TEST_F(ExchangeEngineTest, TypeLineKeepsItsCustomIcon) {
+    const fs::path file = m_dir / "custom.cvx";
+    WriteFile(file, "Cofferly cvx File -v3.0\r\nF\r\n"
+                    "T,70,Badge,Number,,,,,,,,,,0,\r\n"
+                    "F,0,takes the type's,,,,,,,,,,0,,,,,,,,,,,Shared,\r\n"
+                    "F,66,clamped,,,,,,,,,,0,,,,,,,,,,,Shared,\r\n");
+    Vault vault("custom_icon");
+    ASSERT_TRUE(Import(vault, file));
+    const auto* badge = static_cast<CTypeItem*>(vault.database.GetTypes().FindByName("Badge"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->GetIcon(), 70);
+    ASSERT_EQ(vault.view.received.size(), 2u);
+    EXPECT_EQ(vault.view.received[0]->GetIcon(), 70);
+    EXPECT_EQ(vault.view.received[1]->GetIcon(), 31);
+}
+
+// Text with no known first line is plain CSV: its header row is a record like any other, and
+// so it is when the file is dropped.
+TEST_F(ExchangeEngineTest, UnclassifiedTextImportsAsCsv) {
+    const fs::path file = m_dir / "plain.csv";
+    WriteFile(file, "Title,User\r\nMy site,bob\r\n");
+    Vault vault("plain_csv");
+    ASSERT_TRUE(Import(vault, file));
+    EXPECT_TRUE(vault.ui.messages.empty());
+    ASSERT_EQ(vault.view.received.size(), 2u);
+    EXPECT_EQ(vault.view.received[0]->GetField(0), "User");
+    EXPECT_EQ(vault.view.received[1]->GetField(0), "bob");
+    EXPECT_NE(vault.database.GetTypes().FindByName("Title"), nullptr);
+    EXPECT_NE(vault.database.GetTypes().FindByName("My site"), nullptr);
+    EXPECT_EQ(vault.view.received[1]->GetGroupID(), vault.groupItem->GetID());
+
+    {
+        CImportEngine importer(vault.database, vault.ui, vault.view, nullptr, nullptr);
+        importer.ImportDroppedFiles({file.string()});
+    }
+    EXPECT_EQ(vault.view.received.size(), 4u);
+}
+
+// The all-groups wildcard names no group, so no path into the engine imports into it.
+TEST_F(ExchangeEngineTest, AllGroupsWildcardIsRefusedAsTheTarget) {
+    const fs::path file = m_dir / "plain.csv";
+    WriteFile(file, "Cofferly Export File\r\nT,value\r\n");
+    Vault vault("wildcard");
+    vault.view.groupID = CUID::Wildcard();
+    const std::string refused = "You should have atleast one group to import records.";
+    EXPECT_FALSE(Import(vault, file));
+    EXPECT_FALSE(Import(vault, file, ExchangeKind::Csv, true));
+    {
+        CImportEngine importer(vault.database, vault.ui, vault.view, nullptr, nullptr);
+        importer.ImportDroppedFiles({file.string(), (m_dir / "c.doc").string()});
+    }
+    EXPECT_EQ(vault.ui.messages, (std::vector<std::string>{refused, refused, refused}));
+    EXPECT_EQ(vault.database.GetRecords().GetCount(), 0u);
+    EXPECT_EQ(vault.view.handOvers, 0);
+    EXPECT_EQ(vault.view.clears, 0);
+}
+
 TEST_F(ExchangeEngineTest, RestoreEmptiesTheVaultEvenWhenTheFileHoldsNoRecords) {
     const fs::path file = m_dir / "empty.cvx";
     WriteFile(file, "Cofferly cvx File -v3.0\r\nF\r\n");
