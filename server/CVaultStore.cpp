@@ -896,8 +896,18 @@ CVaultStore::Result CVaultStore::SavePreferences(
     std::string_view userId, std::string_view userName,
     const std::vector<std::pair<const PreferenceColumn*, std::string>>& values) {
     CSqlTransaction transaction(m_db);
-    CSqlStatement ensure(m_db,
-                         "INSERT OR IGNORE INTO APPPREFTABLE (USERID, USERNAME) VALUES (?, ?)");
+    // The numbers start at this server's defaults, not at the column defaults of the vault's
+    // schema, which an older server may have created with other values.
+    std::string columns = "USERID, USERNAME";
+    std::string defaults = "?, ?";
+    for (const PreferenceColumn& column : kPreferenceColumns) {
+        if (column.kind == PreferenceColumn::Kind::Integer) {
+            columns += ", " + std::string(column.name);
+            defaults += ", " + std::to_string(column.defaultNumber);
+        }
+    }
+    CSqlStatement ensure(m_db, "INSERT OR IGNORE INTO APPPREFTABLE (" + columns + ") VALUES (" +
+                                   defaults + ")");
     ensure.BindText(1, userId).BindText(2, userName);
     if (!transaction.IsActive() || !ensure.Run()) {
         return Result::Error;

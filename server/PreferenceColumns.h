@@ -22,6 +22,9 @@ struct PreferenceColumn {
 
 inline constexpr std::size_t kMaxPreferenceBinary = 4096;
 
+// A tip preference with both of its halves non-zero.
+inline constexpr long long kBothTipsShown = 0x00010001;
+
 inline constexpr std::array<PreferenceColumn, 39> kPreferenceColumns{{
     {"CURRENTTYPE", PreferenceColumn::Kind::Identifier, 0, "", 16, false},
     {"CURRENTCATEGORY", PreferenceColumn::Kind::Identifier, 0, "", 16, false},
@@ -60,8 +63,10 @@ inline constexpr std::array<PreferenceColumn, 39> kPreferenceColumns{{
     {"CLEARCLIPBOARDTIMER", PreferenceColumn::Kind::Integer, 0, "", 0, false},
     {"MINIMISETOSYSTRAY", PreferenceColumn::Kind::Integer, 0, "", 0, false},
     {"LOGINATTEMPTCOUNT", PreferenceColumn::Kind::Integer, 0, "", 0, false},
-    {"EXPORTIMPORTTIP", PreferenceColumn::Kind::Integer, 0, "", 0, false},
-    {"BACKUPRESTORETIP", PreferenceColumn::Kind::Integer, 0, "", 0, false},
+    // Each half (low 16 bits, high 16 bits) shows one tip until the user turns it off, so a
+    // new user sees all four.
+    {"EXPORTIMPORTTIP", PreferenceColumn::Kind::Integer, kBothTipsShown, "", 0, false},
+    {"BACKUPRESTORETIP", PreferenceColumn::Kind::Integer, kBothTipsShown, "", 0, false},
 }};
 
 inline constexpr int kColumnCount = 14;

@@ -184,6 +184,9 @@ TEST_F(VaultStoreTest, PreferencesStartAtDefaultsAndKeepWhatWasSaved) {
     EXPECT_EQ(values[indexOf("DETAILPANEWIDTH")], "250");
     EXPECT_EQ(values[indexOf("ROWCOLOR")], "16777215");
     EXPECT_EQ(values[indexOf("CURRENTTYPE")], "");
+    // Both halves set: a new user is shown the export, import, backup and restore tips.
+    EXPECT_EQ(values[indexOf("EXPORTIMPORTTIP")], "65537");
+    EXPECT_EQ(values[indexOf("BACKUPRESTORETIP")], "65537");
 
     const std::vector<std::pair<const PreferenceColumn*, std::string>> saved = {
         {&kPreferenceColumns[indexOf("DETAILPANEWIDTH")], "300"},
@@ -194,11 +197,41 @@ TEST_F(VaultStoreTest, PreferencesStartAtDefaultsAndKeepWhatWasSaved) {
     EXPECT_EQ(values[indexOf("DETAILPANEWIDTH")], "300");
     EXPECT_EQ(values[indexOf("HINTQUESTION")], std::string("\x01\x00\x02", 3));
     EXPECT_EQ(values[indexOf("SLEEPMINUTES")], "60");
+    // Saving one preference must not turn the tips off.
+    EXPECT_EQ(values[indexOf("EXPORTIMPORTTIP")], "65537");
+    EXPECT_EQ(values[indexOf("BACKUPRESTORETIP")], "65537");
 
     EXPECT_FALSE(m_store.GetColumns(m_userId, ""));
     const std::vector<long long> columns(kColumnCount, 0x10064);
     ASSERT_EQ(m_store.SaveColumns(m_userId, "", columns), Result::Ok);
     EXPECT_EQ(*m_store.GetColumns(m_userId, ""), columns);
+}
+
+// A vault made by a server whose preference columns defaulted to 0 still starts a user's new
+// preference row at this server's defaults.
+TEST_F(VaultStoreTest, NewPreferenceRowsTakeTheServersDefaultsInAnOlderVault) {
+    {
+        std::string error;
+        CSqlDatabase db;
+        ASSERT_TRUE(db.Open((m_dir.Path() / "vault.sqlite").string(), error)) << error;
+        std::string sql = "CREATE TABLE APPPREFTABLE (USERID VARCHAR(40) PRIMARY KEY, "
+                          "USERNAME VARCHAR(40) NOT NULL";
+        for (const PreferenceColumn& column : kPreferenceColumns) {
+            sql += ", " + std::string(column.name) +
+                   (column.kind == PreferenceColumn::Kind::Integer ? " BIGINT NOT NULL DEFAULT 0"
+                                                                   : " BLOB NOT NULL DEFAULT ''");
+        }
+        ASSERT_TRUE(db.Execute("DROP TABLE APPPREFTABLE"));
+        ASSERT_TRUE(db.Execute(sql + ")"));
+    }
+    const PreferenceColumn* width = &kPreferenceColumns[5];
+    ASSERT_EQ(width->name, "DETAILPANEWIDTH");
+    ASSERT_EQ(m_store.SavePreferences(m_userId, "dana@example.com", {{width, "300"}}), Result::Ok);
+    const auto values = m_store.GetPreferences(m_userId);
+    EXPECT_EQ(values[5], "300");
+    EXPECT_EQ(values[kPreferenceColumns.size() - 2], "65537");
+    EXPECT_EQ(values[kPreferenceColumns.size() - 1], "65537");
+    EXPECT_EQ(values[0], "");
 }
 
 TEST_F(VaultStoreTest, NewIdsAreUnreservedUpperCaseHex) {
