@@ -15,7 +15,14 @@ CStrengthMeter::CStrengthMeter(QWidget* parent) : QWidget(parent) {
 }
 
 void CStrengthMeter::Rate(std::string_view password) {
-    const StrengthRating rating = RateTypedPassword(password);
+    ShowRating(RateTypedPassword(password));
+}
+
+void CStrengthMeter::RateSettings(const GeneratorStrengthSettings& settings) {
+    ShowRating(RateGeneratorSettings(settings));
+}
+
+void CStrengthMeter::ShowRating(const StrengthRating& rating) {
     m_score = rating.score;
     m_label = QString::fromLatin1(rating.label.data(), static_cast<int>(rating.label.size()));
     update();
@@ -37,6 +44,8 @@ void CStrengthMeter::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(area.left(), area.top(), width, area.height()), bar);
 
     QFont font("Arial");
+    // Where Arial is missing the bold sans-serif the desktop offers looks closest.
+    font.setStyleHint(QFont::SansSerif);
     font.setBold(true);
     font.setPixelSize(17);
     painter.setFont(font);
