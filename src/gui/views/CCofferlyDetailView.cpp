@@ -50,6 +50,7 @@ void CCofferlyDetailView::Clear() {
 
 void CCofferlyDetailView::paintEvent(QPaintEvent*) {
     m_hotAreas.clear();
+    m_attachmentLine = QRect();
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Base));
     painter.setPen(Qt::gray);
@@ -89,17 +90,21 @@ void CCofferlyDetailView::paintEvent(QPaintEvent*) {
         const std::optional<std::string> target = line.kind == CDetailPaneContent::LineKind::Field
                                                       ? LinkTarget(line.value)
                                                       : std::nullopt;
+        const bool attachment = line.kind == CDetailPaneContent::LineKind::Attachment;
+        const bool link = target.has_value() || attachment;
         QFont valueFont = font();
-        valueFont.setUnderline(target.has_value());
+        valueFont.setUnderline(link);
         painter.setFont(valueFont);
-        painter.setPen(palette().color(target ? QPalette::Link : QPalette::Text));
+        painter.setPen(palette().color(link ? QPalette::Link : QPalette::Text));
         painter.drawText(valueLeft, y + plainMetrics.ascent(), shownValue);
         painter.setPen(palette().color(QPalette::Text));
-        if (target) {
+        if (link) {
             m_hotAreas.push_back({QRect(valueLeft, y, plainMetrics.horizontalAdvance(shownValue),
                                         plainMetrics.height()),
-                                  *target});
+                                  target.value_or(std::string()), attachment});
         }
+        if (attachment)
+            m_attachmentLine = QRect(0, y, width(), lineHeight);
         y += lineHeight;
     }
 }
@@ -119,15 +124,28 @@ void CCofferlyDetailView::mouseMoveEvent(QMouseEvent* event) {
 
 void CCofferlyDetailView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        if (const HotArea* area = HotAreaAt(event->position().toPoint()))
-            ShellOpen(area->target);
+        if (const HotArea* area = HotAreaAt(event->position().toPoint())) {
+            if (area->attachment)
+                emit AttachmentOpenRequested();
+            else
+                ShellOpen(area->target);
+        }
     }
     QWidget::mouseReleaseEvent(event);
 }
 
 void CCofferlyDetailView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (m_content && event->button() == Qt::LeftButton)
+    if (!m_content || event->button() != Qt::LeftButton)
+        return;
+    const QPoint position = event->position().toPoint();
+    if (!m_attachmentLine.contains(position)) {
         emit EditRequested();
+        return;
+    }
+    // The first click of the pair already asked for the dialog when it hit the name itself.
+    const HotArea* area = HotAreaAt(position);
+    if (area == nullptr || !area->attachment)
+        emit AttachmentOpenRequested();
 }
 
 void CCofferlyDetailView::contextMenuEvent(QContextMenuEvent* event) {

@@ -26,15 +26,19 @@ public:
     // What the pane shows now; nothing when it is clear.
     const std::optional<CDetailPaneContent>& Content() const { return m_content; }
 
-    // A link the last painting drew: where it is and what clicking it opens.
+    // A link the last painting drew: where it is and what clicking it opens. The attachment's
+    // name is a link too; it has no target and asks for the download dialog instead.
     struct HotArea {
         QRect rect;
         std::string target;
+        bool attachment = false;
     };
     const std::vector<HotArea>& HotAreas() const { return m_hotAreas; }
 
 signals:
     void EditRequested();
+    // A click on the attachment's name, or a double click anywhere on its line.
+    void AttachmentOpenRequested();
     void MenuRequested(const QPoint& globalPosition);
 
 protected:
@@ -50,6 +54,8 @@ private:
     const CCustomIconResList& m_customIcons;
     std::optional<CDetailPaneContent> m_content;
     std::vector<HotArea> m_hotAreas;
+    // The whole "Attachment:" line of the last painting; empty without an attachment.
+    QRect m_attachmentLine;
 };
 
 } // namespace cofferly
