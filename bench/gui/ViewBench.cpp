@@ -222,13 +222,19 @@ void BM_PanelKeystroke(benchmark::State& state) {
     CPanelViewCtrl panel(icons);
     panel.resize(800, 800);
     panel.show();
+    // As the view fills the panel: one pass of the search gives the type rows and the chosen
+    // type's records.
     for (auto _ : state) {
-        const CSearchFilter filter(kTyped, {});
-        const auto rows =
-            CPanelContent::TypeRows(db.GetTypes(), db.GetRecords(), CUID::Wildcard(), filter);
-        panel.FillTypes(rows, CUID::Wildcard());
+        std::vector<CRecord*> passing;
+        CSearchFilter(kTyped, {})
+            .Collect(db.GetRecords(), CUID::Wildcard(), CUID::Wildcard(), passing);
+        panel.FillTypes(CPanelContent::TypeRows(db.GetTypes(), passing), CUID::Wildcard());
+        const CUID type = panel.SelectedType();
         std::vector<CRecord*> records;
-        filter.Collect(db.GetRecords(), panel.SelectedType(), CUID::Wildcard(), records);
+        for (CRecord* record : passing) {
+            if (record->GetTypeID() == type)
+                records.push_back(record);
+        }
         panel.FillRecords(std::move(records), nullptr);
         ReadScreen(*panel.RecordView()->model());
     }

@@ -14,12 +14,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -115,11 +117,7 @@ protected:
         std::filesystem::create_directories(s_directory);
         const std::string certs = (s_directory / "cert").string();
         const std::string vault = (s_directory / "vault.sqlite").string();
-        ASSERT_EQ(RunCommand({COFFERLY_MAKE_DEV_CERT, certs}), 0);
-        if (kind == VaultKind::Demo)
-            ASSERT_NO_FATAL_FAILURE(CreateDemoVault(vault));
-        else
-            ASSERT_NO_FATAL_FAILURE(CreateKeylessVault(vault));
+        ASSERT_NO_FATAL_FAILURE(CopyPreparedFiles(kind, s_directory));
 
         int pipeEnds[2];
         ASSERT_EQ(pipe(pipeEnds), 0);
@@ -164,6 +162,48 @@ protected:
         ASSERT_NE(at, std::string::npos) << line;
         s_host = "127.0.0.1:" + std::to_string(std::stoi(line.substr(at + marker.size())));
         s_caFile = certs + "/ca.pem";
+    }
+
+    // Every test runs in a process of its own, and making the certificates and the vault costs
+    // seconds, so they are made once per server binary and vault kind under the build folder and
+    // each suite gets a copy of its own.
+    static void CopyPreparedFiles(VaultKind kind, const std::filesystem::path& target) {
+        namespace fs = std::filesystem;
+        const fs::path server(COFFERLY_SERVER_BINARY);
+        const fs::path root = server.parent_path() / "test-fixtures";
+        fs::create_directories(root);
+        // The binary's time and size name its files, so a rebuilt server gets new ones.
+        const std::size_t stamp = std::hash<std::string>()(
+            std::to_string(fs::last_write_time(server).time_since_epoch().count()) + "/" +
+            std::to_string(fs::file_size(server)));
+        const fs::path prepared =
+            root / ((kind == VaultKind::Demo ? "demo-" : "keyless-") + std::to_string(stamp));
+        {
+            // Processes of a parallel run wait here while the first one prepares the files.
+            const int lock = ::open((root / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            ASSERT_GE(lock, 0);
+            ::flock(lock, LOCK_EX);
+            if (!fs::exists(prepared / "vault.sqlite"))
+                PrepareFiles(kind, prepared);
+            ::close(lock);
+        }
+        ASSERT_TRUE(fs::exists(prepared / "vault.sqlite"));
+        fs::copy(prepared, target, fs::copy_options::recursive);
+    }
+
+    static void PrepareFiles(VaultKind kind, const std::filesystem::path& prepared) {
+        namespace fs = std::filesystem;
+        fs::path work = prepared;
+        work += ".partial";
+        fs::remove_all(work);
+        fs::create_directories(work);
+        ASSERT_EQ(RunCommand({COFFERLY_MAKE_DEV_CERT, (work / "cert").string()}), 0);
+        const std::string vault = (work / "vault.sqlite").string();
+        if (kind == VaultKind::Demo)
+            ASSERT_NO_FATAL_FAILURE(CreateDemoVault(vault));
+        else
+            ASSERT_NO_FATAL_FAILURE(CreateKeylessVault(vault));
+        fs::rename(work, prepared);
     }
 
     static void CreateDemoVault(const std::string& vault) {
