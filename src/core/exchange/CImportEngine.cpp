@@ -185,6 +185,7 @@ bool CImportEngine::ImportFile(ExchangeKind kind, const std::string& path, bool 
 
     job->replace = replace;
     job->groupID = m_view.GetCurrentGroupID();
+    m_view.ImportStarting();
     Enqueue(std::move(job));
     return true;
 }

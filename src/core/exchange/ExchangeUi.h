@@ -66,6 +66,10 @@ public:
     virtual ~IExchangeView() = default;
     // The group the imported records land in (the all-groups wildcard when none is selected).
     virtual CUID GetCurrentGroupID() const = 0;
+    // Called on the importing thread just before the worker starts on a file: from then until
+    // AddImportedRecords the worker changes the vault's lists, so the view must read nothing
+    // from them.
+    virtual void ImportStarting() {}
     // Hands the records of one import to the view, which shows those of its current type.
     virtual void AddImportedRecords(const std::vector<CRecord*>& records) = 0;
     // Empties the record list control before a restore.

@@ -77,6 +77,7 @@ private:
 class FakeView : public IExchangeView {
 public:
     CUID GetCurrentGroupID() const override { return groupID; }
+    void ImportStarting() override { ++starts; }
     void AddImportedRecords(const std::vector<CRecord*>& records) override {
         ++handOvers;
         received.insert(received.end(), records.begin(), records.end());
@@ -90,6 +91,7 @@ public:
     std::vector<CRecord*> received;
     std::vector<CRecord*> shown;
     std::vector<CRecord*> selected;
+    int starts = 0;
     int handOvers = 0;
     int clears = 0;
 };

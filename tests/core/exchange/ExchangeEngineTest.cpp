@@ -211,6 +211,8 @@ TEST_F(ExchangeEngineTest, WrongPasswordAsksAgainAndCancelImportsNothing) {
               std::vector<std::string>{"That is not the correct password for this import file."});
     ASSERT_EQ(retry.view.received.size(), 1u);
     EXPECT_EQ(retry.view.received[0]->GetField(0), "secret");
+    // The view lets go of the vault once, after the password and before the worker.
+    EXPECT_EQ(retry.view.starts, 1);
 
     Vault cancel("pw_cancel");
     cancel.ui.passwords = {"wrong"};
@@ -218,6 +220,7 @@ TEST_F(ExchangeEngineTest, WrongPasswordAsksAgainAndCancelImportsNothing) {
     EXPECT_EQ(cancel.ui.passwordPrompts, 2);
     EXPECT_EQ(cancel.database.GetRecords().GetCount(), 0u);
     EXPECT_EQ(cancel.view.handOvers, 0);
+    EXPECT_EQ(cancel.view.starts, 0);
     EXPECT_EQ(cancel.ui.progressStarts, 0);
 }
 
