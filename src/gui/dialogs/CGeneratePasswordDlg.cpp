@@ -96,7 +96,6 @@ CGeneratePasswordDlg::CGeneratePasswordDlg(CSession& session, const QString& ini
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName("okButton");
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("cancelButton");
-    buttons->addButton(generate, QDialogButtonBox::ActionRole);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
@@ -105,7 +104,11 @@ CGeneratePasswordDlg::CGeneratePasswordDlg(CSession& session, const QString& ini
     layout->addWidget(new QLabel("Passwords:", this));
     layout->addWidget(m_candidates, 1);
     layout->addSpacing(4);
-    layout->addWidget(buttons);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(generate);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(buttons);
+    layout->addLayout(buttonRow);
     setMinimumWidth(460);
 
     // toggled rather than clicked, so a change made from code follows the same rules.
