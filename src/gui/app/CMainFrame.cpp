@@ -8,6 +8,7 @@
 #include "gui/app/CBasicProgressBar.h"
 #include "gui/app/CEditorCommands.h"
 #include "gui/app/CLockController.h"
+#include "gui/app/CRecordCommands.h"
 #include "gui/dialogs/CDBConnectionDlg.h"
 #include "gui/platform/CQtPrompt.h"
 #include "gui/platform/CUiDispatcher.h"
@@ -56,7 +57,8 @@ ScreenRect WorkArea() {
 CMainFrame::CMainFrame(CSession& session, QWidget* parent)
     : QMainWindow(parent), m_session(session), m_view(new CCofferlyDesktopView(session, this)),
       m_lock(new CLockController(*this, session)),
-      m_editors(new CEditorCommands(session, m_view, this)) {
+      m_editors(new CEditorCommands(session, m_view, this)),
+      m_records(new CRecordCommands(session, *m_view, *m_editors, this)) {
     setObjectName("mainFrame");
     setWindowTitle(kTitle);
     setMinimumSize(CWindowPlacement::kMinimumWidth, CWindowPlacement::kMinimumHeight);
@@ -88,6 +90,7 @@ void CMainFrame::BuildMenus() {
     item->setObjectName("itemMenu");
     connect(item->addAction("Edit &Types..."), &QAction::triggered, m_editors,
             &CEditorCommands::EditTypes);
+    m_records->AddToItemMenu(item);
     connect(item->addAction("Edit &Groups..."), &QAction::triggered, m_editors,
             &CEditorCommands::EditGroups);
 

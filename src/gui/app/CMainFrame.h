@@ -13,6 +13,7 @@ namespace cofferly {
 class CCofferlyDesktopView;
 class CEditorCommands;
 class CLockController;
+class CRecordCommands;
 class CSession;
 
 // The application's one top-level window: menus, the toolbar with the view's group and search
@@ -29,6 +30,7 @@ public:
     CCofferlyDesktopView* View() const { return m_view; }
     CLockController& Lock() const { return *m_lock; }
     CEditorCommands& Editors() const { return *m_editors; }
+    CRecordCommands& Records() const { return *m_records; }
 
     // Applies the stored WINDOWPOS text (normalised, clamped to the primary screen's work
     // area, "/rl" offset) and shows the window, maximised when it was.
@@ -64,6 +66,7 @@ private:
     CCofferlyDesktopView* m_view;
     CLockController* m_lock;
     CEditorCommands* m_editors;
+    CRecordCommands* m_records;
     QAction* m_maskAction = nullptr;
     QAction* m_detailsAction = nullptr;
     QString m_lastCommandLine;

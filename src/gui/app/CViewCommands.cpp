@@ -3,6 +3,7 @@
 #include "core/app/CSession.h"
 #include "gui/app/CLockController.h"
 #include "gui/app/CMainFrame.h"
+#include "gui/app/CRecordCommands.h"
 #include "gui/app/CTrayIcon.h"
 #include "gui/dialogs/COptionsDlg.h"
 #include "gui/views/CCofferlyDesktopView.h"
@@ -25,12 +26,15 @@ CViewCommands::CViewCommands(CMainFrame& frame, CSession& session)
     frame.menuBar()->insertMenu(menus.size() > 1 ? menus[1] : nullptr, edit);
     frame.View()->CopyCommands().AddToMenu(edit);
     edit->addSeparator();
+    edit->addAction(frame.Records().SelectAllAction());
+    edit->addSeparator();
     m_options = edit->addAction(QStringLiteral("Op&tions..."));
     m_options->setObjectName(QStringLiteral("optionsAction"));
     m_options->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     connect(m_options, &QAction::triggered, this, &CViewCommands::ShowOptions);
     connect(edit, &QMenu::hovered, &frame.Lock(), &CLockController::ResetIdleTimer);
     connect(m_tray, &CTrayIcon::OptionsRequested, this, &CViewCommands::ShowOptions);
+    connect(m_tray, &CTrayIcon::AddRequested, &frame.Records(), &CRecordCommands::NewRecord);
 }
 
 void CViewCommands::ShowOptions() {

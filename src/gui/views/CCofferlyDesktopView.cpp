@@ -2,6 +2,7 @@
 
 #include "core/app/CSession.h"
 #include "core/model/CShowColumns.h"
+#include "core/model/CTypeItem.h"
 #include "core/model/CUserItem.h"
 #include "core/model/Permissions.h"
 #include "core/platform/TextCodec.h"
@@ -28,6 +29,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -179,6 +182,7 @@ CCofferlyDesktopView::CCofferlyDesktopView(CSession& session, QWidget* parent)
             FillSmartRows();
     });
 
+    ConnectRecordControls();
     ApplyListFont();
     RefreshAll();
     const int startMode = CMainViewState::ModeFromStored(storedMode);
@@ -437,8 +441,11 @@ void CCofferlyDesktopView::FillMode(const CRecord* select) {
 }
 
 void CCofferlyDesktopView::FillPanel(const CRecord* select) {
+    FillPanelOfType(select != nullptr ? select->GetTypeID() : m_panel->SelectedType(), select);
+}
+
+void CCofferlyDesktopView::FillPanelOfType(const CUID& type, const CRecord* select) {
     const CDatabaseObj& database = m_session.Database();
-    const CUID type = select != nullptr ? select->GetTypeID() : m_panel->SelectedType();
     // One pass of the search gives the type rows and the chosen type's records.
     std::vector<CRecord*> passing;
     Filter().Collect(database.GetRecords(), CUID::Wildcard(), m_state.currentGroup, passing);
@@ -681,6 +688,219 @@ void CCofferlyDesktopView::SaveViewState() {
     if (m_state.showDetailPane && m_pane->width() > 0 && m_pane->isVisible())
         m_state.detailPaneWidth = m_pane->width();
     m_state.Save(*m_session.Prefs());
+}
+
+CUID CCofferlyDesktopView::CommandTypeID() const {
+    CUID type;
+    if (m_state.mode == CMainViewState::kPanel) {
+        type = m_panel->SelectedType();
+    } else if (m_state.mode == CMainViewState::kTree) {
+        if (const CTypeItem* item = m_treeModel->TypeAt(m_tree->selectionModel()->currentIndex()))
+            type = item->GetID();
+    } else {
+        type = m_state.currentType;
+    }
+    return type == CUID::Wildcard() || type == CUID::EditMarker() ? CUID() : type;
+}
+
+std::vector<CRecord*> CCofferlyDesktopView::SelectedRecords() const {
+    std::vector<CRecord*> records;
+    if (!m_vaultHeld)
+        return records;
+    if (m_state.mode != CMainViewState::kList) {
+        if (CRecord* record = GetSelectedRecord())
+            records.push_back(record);
+        return records;
+    }
+    QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    for (const QModelIndex& row : rows) {
+        if (CRecord* record = m_model->RecordAt(row.row()))
+            records.push_back(record);
+    }
+    return records;
+}
+
+void CCofferlyDesktopView::ConnectRecordControls() {
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (m_model->RecordAt(index.row()) != nullptr)
+            emit EditRecordRequested();
+    });
+    connect(m_tree, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (m_treeModel->RecordAt(index) != nullptr)
+            emit EditRecordRequested();
+    });
+    QListView* panelRecords = m_panel->RecordView();
+    connect(panelRecords, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) {
+                if (index.isValid())
+                    emit EditRecordRequested();
+            });
+    connect(m_panel, &CPanelViewCtrl::RecordDroppedOnType, this,
+            &CCofferlyDesktopView::RecordDroppedOnType);
+
+    for (QAbstractItemView* control :
+         {static_cast<QAbstractItemView*>(m_list), static_cast<QAbstractItemView*>(m_tree),
+          static_cast<QAbstractItemView*>(panelRecords)})
+        control->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        if (m_vaultHeld)
+            emit PopupMenuRequested(m_list->viewport()->mapToGlobal(position));
+    });
+    // Tree and panel offer the menu only over a record, which becomes the selection first.
+    connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        const QModelIndex index = m_tree->indexAt(position);
+        if (!m_vaultHeld || m_treeModel->RecordAt(index) == nullptr)
+            return;
+        m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        emit PopupMenuRequested(m_tree->viewport()->mapToGlobal(position));
+    });
+    connect(panelRecords, &QWidget::customContextMenuRequested, this,
+            [this, panelRecords](const QPoint& position) {
+                const QModelIndex index = panelRecords->indexAt(position);
+                if (!m_vaultHeld || !index.isValid())
+                    return;
+                panelRecords->selectionModel()->setCurrentIndex(
+                    index, QItemSelectionModel::ClearAndSelect);
+                emit PopupMenuRequested(panelRecords->viewport()->mapToGlobal(position));
+            });
+}
+
+void CCofferlyDesktopView::AddRecordToView(CRecord& record, bool select) {
+    if (m_vaultHeld && m_state.mode == CMainViewState::kList &&
+        (m_state.currentType == CUID::Wildcard() || m_state.currentType == record.GetTypeID())) {
+        std::vector<CRecord*> rows;
+        rows.reserve(static_cast<std::size_t>(m_model->rowCount()) + 1);
+        std::vector<CUID> selected;
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            rows.push_back(m_model->RecordAt(row));
+        for (const QModelIndex& row : m_list->selectionModel()->selectedRows())
+            selected.push_back(m_model->RecordAt(row.row())->GetID());
+        rows.push_back(&record);
+        m_model->Fill(m_session.Database(), std::move(rows));
+        SortList();
+        if (select) {
+            SelectRecords({record.GetID()});
+            m_list->setFocus();
+        } else {
+            SelectRecords(std::move(selected));
+        }
+    }
+    if (m_vaultHeld)
+        FillGroupBox();
+    if (std::shared_ptr<CSmartTypesMgr> manager = CSmartTypesMgr::Instance())
+        manager->RecordAdded(&record);
+}
+
+void CCofferlyDesktopView::UpdateRecordInView(CRecord& record) {
+    if (m_vaultHeld && m_state.mode == CMainViewState::kList) {
+        if (const int row = m_model->RowOf(&record); row >= 0)
+            m_list->scrollTo(m_model->index(row, 0));
+        m_list->viewport()->update();
+    }
+    if (m_vaultHeld) {
+        ShowSelection();
+        FillGroupBox();
+    }
+    if (std::shared_ptr<CSmartTypesMgr> manager = CSmartTypesMgr::Instance())
+        manager->RecordModified(&record);
+}
+
+void CCofferlyDesktopView::RebuildRecords(const CRecord* select) {
+    if (!m_vaultHeld)
+        return;
+    FillGroupBox();
+    if (m_state.mode == CMainViewState::kList) {
+        std::vector<CUID> selected;
+        for (const QModelIndex& row : m_list->selectionModel()->selectedRows())
+            selected.push_back(m_model->RecordAt(row.row())->GetID());
+        if (select != nullptr)
+            selected.push_back(select->GetID());
+        FillList();
+        SelectRecords(std::move(selected));
+    } else {
+        FillMode(select);
+    }
+    ShowSelection();
+}
+
+void CCofferlyDesktopView::ClearSearch(const CRecord* select) {
+    if (m_searchBox->text().isEmpty())
+        return;
+    {
+        const QSignalBlocker blocker(m_searchBox);
+        m_searchBox->clear();
+    }
+    RebuildRecords(select);
+}
+
+void CCofferlyDesktopView::SetSortKey(std::uint32_t sortKey) {
+    m_state.sortKey = sortKey;
+    if (m_vaultHeld)
+        SortList();
+}
+
+void CCofferlyDesktopView::SelectAllRows() {
+    if (!m_vaultHeld || m_state.mode != CMainViewState::kList)
+        return;
+    m_list->selectAll();
+    ShowSelection();
+    emit SelectionChanged();
+}
+
+void CCofferlyDesktopView::ScrollRecordList(int pages) {
+    QAbstractItemView* records = m_list;
+    if (m_state.mode == CMainViewState::kTree)
+        records = m_tree;
+    else if (m_state.mode == CMainViewState::kPanel)
+        records = m_panel->RecordView();
+    if (!m_vaultHeld || records->model()->rowCount() == 0)
+        return;
+    QScrollBar* bar = records->verticalScrollBar();
+    bar->setValue(bar->value() + pages * bar->pageStep());
+}
+
+void CCofferlyDesktopView::ReleaseForDeletion() {
+    m_rowsBeforeDeletion.clear();
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        m_rowsBeforeDeletion.push_back(m_model->RecordAt(row));
+    m_panelTypeBeforeDeletion = m_panel->SelectedType();
+    ReleaseVault();
+}
+
+void CCofferlyDesktopView::ShowAfterDeletion() {
+    m_vaultHeld = true;
+    m_selectionBeforeRelease.clear();
+    FillGroupBox();
+    switch (m_state.mode) {
+    case CMainViewState::kList: {
+        // The deleted records stay in the vault, marked; the other rows keep their places.
+        int firstGone = -1;
+        std::vector<CRecord*> rows;
+        for (CRecord* record : m_rowsBeforeDeletion) {
+            if (!record->IsDeleted())
+                rows.push_back(record);
+            else if (firstGone < 0)
+                firstGone = static_cast<int>(rows.size());
+        }
+        m_model->Fill(m_session.Database(), std::move(rows));
+        SortList();
+        const int row = std::min(std::max(firstGone, 0), m_model->rowCount() - 1);
+        if (const CRecord* next = m_model->RecordAt(row))
+            SelectRecords({next->GetID()});
+        break;
+    }
+    case CMainViewState::kPanel:
+        FillPanelOfType(m_panelTypeBeforeDeletion, nullptr);
+        break;
+    default:
+        FillTree(nullptr);
+        break;
+    }
+    m_rowsBeforeDeletion.clear();
+    ShowSelection();
+    emit SelectionChanged();
 }
 
 CRecord* CCofferlyDesktopView::GetSelectedRecord() const {

@@ -91,8 +91,40 @@ public:
 
     // The single selected row's record; none when no row or several rows are selected.
     CRecord* GetSelectedRecord() const;
+    // What the record commands act on: in list mode every selected row in row order, in the
+    // other modes the selected record.
+    std::vector<CRecord*> SelectedRecords() const;
+    // Shows the selected record in the pane (or clears it) and tells the buttons.
+    void ShowSelection();
+
+    // After the record editor stored a new record: in list mode its row goes in at its sorted
+    // place when the current type lets it show (then selected, focused and scrolled to when
+    // select is set); the group box counts again; the smart lists learn of it.
+    void AddRecordToView(CRecord& record, bool select);
+    // After the record editor stored an existing record: its row redrawn and scrolled to, the
+    // pane and the group box again; the smart lists learn of it.
+    void UpdateRecordInView(CRecord& record);
+    // Refills the group box and the current mode's records (list mode: the group and type
+    // filters without the search), selecting select when it shows; list mode keeps the rows
+    // that were selected.
+    void RebuildRecords(const CRecord* select);
+    // Empties the search box and fills the current mode again, selecting select when it shows.
+    void ClearSearch(const CRecord* select);
+    // Sorts the record list by a new sort key.
+    void SetSortKey(std::uint32_t sortKey);
+    // Selects every row of the record list (list mode).
+    void SelectAllRows();
+    // Scrolls the current mode's records by pages (negative: up) when there are any.
+    void ScrollRecordList(int pages);
+    // Around the delete worker: the displays let go of the vault (the rows shown are
+    // remembered), then show what is left, the deleted records taken out.
+    void ReleaseForDeletion();
+    void ShowAfterDeletion();
     CUID GetCurrentGroupID() const { return m_state.currentGroup; }
     CUID GetCurrentTypeID() const { return m_state.currentType; }
+    // The type the record commands start from: list mode the current type, tree mode the
+    // selected item's type, panel mode the selected type row's; the null id for none.
+    CUID CommandTypeID() const;
     std::uint32_t GetSortKey() const { return m_state.sortKey; }
 
     CRecordListCtrl* RecordList() const { return m_list; }
@@ -108,6 +140,11 @@ signals:
     void NewTypeRequested();
     void EditRecordRequested();
     void SelectionChanged();
+    // The record pop-up menu was asked for over a record (tree and panel mode, which select it
+    // first) or anywhere over the record list (list mode).
+    void PopupMenuRequested(const QPoint& globalPosition);
+    // Panel mode: a record row was dropped on the row of type.
+    void RecordDroppedOnType(CRecord* record, const CUID& type);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -122,6 +159,8 @@ private:
     // The current mode's controls filled; list mode without the search.
     void FillMode(const CRecord* select);
     void FillPanel(const CRecord* select);
+    void FillPanelOfType(const CUID& type, const CRecord* select);
+    void ConnectRecordControls();
     // passing: the records that passed the group and the search, when the caller has them.
     void FillPanelRecords(const CRecord* select, const std::vector<CRecord*>* passing = nullptr);
     void FillSmartRows();
@@ -136,7 +175,6 @@ private:
     void SortList();
     // Selects the rows of the records with these server ids, else the first row.
     void SelectRecords(std::vector<CUID> recordIDs);
-    void ShowSelection();
     void OnGroupChosen(int index);
     void OnHeaderClicked(int section);
     void OnSelectionChanged(const QItemSelection& selected);
@@ -150,6 +188,9 @@ private:
     bool m_paneWidthApplied = false;
     bool m_applyingColumns = false;
     std::vector<CUID> m_selectionBeforeRelease;
+    // The rows of the record list and the panel's type while a delete worker runs.
+    std::vector<CRecord*> m_rowsBeforeDeletion;
+    CUID m_panelTypeBeforeDeletion;
     SearchOptions m_search;
     QTimer m_columnStore;
 

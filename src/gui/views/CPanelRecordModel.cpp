@@ -4,6 +4,8 @@
 #include "core/platform/TextCodec.h"
 #include "core/view/CPanelContent.h"
 
+#include <QMimeData>
+
 #include <algorithm>
 
 namespace cofferly {
@@ -50,6 +52,40 @@ QVariant CPanelRecordModel::headerData(int section, Qt::Orientation orientation,
     if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section == 0)
         return QStringLiteral("Description");
     return {};
+}
+
+Qt::ItemFlags CPanelRecordModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractListModel::flags(index);
+    if (RecordAt(index.row()) != nullptr)
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}
+
+QStringList CPanelRecordModel::mimeTypes() const {
+    return {QString::fromLatin1(kRecordMimeType)};
+}
+
+QMimeData* CPanelRecordModel::mimeData(const QModelIndexList& indexes) const {
+    const CRecord* record = indexes.isEmpty() ? nullptr : RecordAt(indexes.front().row());
+    if (record == nullptr)
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kRecordMimeType),
+                  QByteArray::fromStdString(record->GetID().ToText()));
+    return data;
+}
+
+CRecord* CPanelRecordModel::RecordOf(const QMimeData* data) const {
+    if (data == nullptr || !data->hasFormat(QString::fromLatin1(kRecordMimeType)))
+        return nullptr;
+    bool ok = false;
+    const CUID id =
+        CUID::FromText(data->data(QString::fromLatin1(kRecordMimeType)).toStdString(), &ok);
+    if (!ok || id.IsNull())
+        return nullptr;
+    const auto found = std::find_if(m_records.begin(), m_records.end(),
+                                    [&id](const CRecord* record) { return record->GetID() == id; });
+    return found == m_records.end() ? nullptr : *found;
 }
 
 } // namespace cofferly

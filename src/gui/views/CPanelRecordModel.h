@@ -30,6 +30,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    // Rows can be dragged onto the panel's type list; the data names the record by its id.
+    static constexpr const char* kRecordMimeType = "application/x-cofferly-record";
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
+    // The record a drag's data names, when it is one of the rows.
+    CRecord* RecordOf(const QMimeData* data) const;
+
 private:
     std::vector<CRecord*> m_records;
     CRecordIcons& m_icons;

@@ -5,10 +5,13 @@
 #include "gui/views/CPanelRecordModel.h"
 #include "gui/views/CRecordIcons.h"
 
+#include <QDragMoveEvent>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QListWidget>
 #include <QSplitter>
+
+#include <functional>
 
 namespace cofferly {
 
@@ -20,12 +23,53 @@ QString FromCp1252(const std::string& text) {
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
+// The type list takes record rows dropped on a type row; anywhere else the drag shows that it
+// cannot drop.
+class CPanelTypeList : public QListWidget {
+public:
+    using DropHandler = std::function<bool(int row, const QMimeData* data)>;
+
+    explicit CPanelTypeList(DropHandler onDrop) : m_onDrop(std::move(onDrop)) {
+        setAcceptDrops(true);
+        setDragDropMode(QAbstractItemView::DropOnly);
+        // Drops land on a row, never between rows.
+        setDragDropOverwriteMode(true);
+        setDropIndicatorShown(true);
+    }
+
+protected:
+    QStringList mimeTypes() const override {
+        return {QString::fromLatin1(CPanelRecordModel::kRecordMimeType)};
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        QListWidget::dragMoveEvent(event);
+        if (!indexAt(event->position().toPoint()).isValid())
+            event->ignore();
+    }
+    bool dropMimeData(int index, const QMimeData* data, Qt::DropAction) override {
+        return index >= 0 && index < count() && m_onDrop(index, data);
+    }
+
+private:
+    DropHandler m_onDrop;
+};
+
 } // namespace
 
 CPanelViewCtrl::CPanelViewCtrl(CRecordIcons& icons, QWidget* parent)
     : QWidget(parent), m_icons(icons) {
     setObjectName(QStringLiteral("panelView"));
-    m_types = new QListWidget;
+    m_types = new CPanelTypeList([this](int row, const QMimeData* data) {
+        CRecord* record = m_recordModel->RecordOf(data);
+        if (record == nullptr || row >= static_cast<int>(m_typeIDs.size()))
+            return false;
+        const CUID type = m_typeIDs[static_cast<std::size_t>(row)];
+        // The view may refill the lists; that waits until the drag has ended.
+        QMetaObject::invokeMethod(
+            this, [this, record, type] { emit RecordDroppedOnType(record, type); },
+            Qt::QueuedConnection);
+        return true;
+    });
     m_types->setObjectName(QStringLiteral("panelTypeList"));
     m_smart = new QListWidget;
     m_smart->setObjectName(QStringLiteral("panelSmartList"));
@@ -35,6 +79,9 @@ CPanelViewCtrl::CPanelViewCtrl(CRecordIcons& icons, QWidget* parent)
     m_records->setModel(m_recordModel);
     m_records->setUniformItemSizes(true);
     m_records->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_records->setDragEnabled(true);
+    m_records->setDragDropMode(QAbstractItemView::DragOnly);
+    m_records->setDefaultDropAction(Qt::MoveAction);
 
     auto* left = new QSplitter(Qt::Vertical);
     left->addWidget(m_types);
@@ -84,8 +131,9 @@ void CPanelViewCtrl::FillTypes(const std::vector<CPanelContent::TypeRow>& rows,
     for (const CPanelContent::TypeRow& row : rows) {
         if (row.type->GetID() == selectType)
             select = static_cast<int>(m_typeIDs.size());
-        m_types->addItem(
-            new QListWidgetItem(m_icons.Icon(row.type->GetIcon()), FromCp1252(row.label)));
+        auto* item = new QListWidgetItem(m_icons.Icon(row.type->GetIcon()), FromCp1252(row.label));
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDropEnabled);
+        m_types->addItem(item);
         m_typeIDs.push_back(row.type->GetID());
     }
     if (m_smartRow < 0)

@@ -42,11 +42,14 @@ public:
     int ChosenSmartRow() const { return m_smartRow; }
     CRecord* SelectedRecord() const;
     QListView* RecordView() const { return m_records; }
+    QListWidget* TypeList() const { return m_types; }
 
 signals:
     void TypeChosen();
     void SmartRowChosen();
     void RecordSelected();
+    // A record row was dropped on the row of type (reported once the drag has ended).
+    void RecordDroppedOnType(CRecord* record, const CUID& type);
 
 private:
     void SelectRecordRow(int row);

@@ -28,6 +28,14 @@ CRecord* CRecordTreeModel::RecordAt(const QModelIndex& index) const {
     return records[static_cast<std::size_t>(index.row())];
 }
 
+const CTypeItem* CRecordTreeModel::TypeAt(const QModelIndex& index) const {
+    if (!index.isValid())
+        return nullptr;
+    const std::size_t branch =
+        index.internalId() == 0 ? static_cast<std::size_t>(index.row()) : index.internalId() - 1;
+    return branch < m_branches.size() ? m_branches[branch].type : nullptr;
+}
+
 QModelIndex CRecordTreeModel::IndexOf(const CRecord* record) const {
     for (std::size_t branch = 0; branch < m_branches.size(); ++branch) {
         const auto& records = m_branches[branch].records;

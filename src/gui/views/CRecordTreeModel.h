@@ -11,6 +11,7 @@
 namespace cofferly {
 
 class CRecord;
+class CTypeItem;
 
 // Tree mode: one top item per type with its records as children. Labels are worked out when
 // the view asks for them. Holds record pointers only between Fill and Release, like the list.
@@ -26,6 +27,8 @@ public:
     // The record of a child item; none for a top item.
     CRecord* RecordAt(const QModelIndex& index) const;
     QModelIndex IndexOf(const CRecord* record) const;
+    // The type of a top item, or of a child's top item; null when the index is none.
+    const CTypeItem* TypeAt(const QModelIndex& index) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
