@@ -26,7 +26,7 @@ protected:
         QTest::qWait(300);
         QScreen* screen = QGuiApplication::primaryScreen();
         ASSERT_NE(screen, nullptr);
-        const QRect area = Frame()->frameGeometry().adjusted(0, 0, 200, 0);
+        const QRect area = Frame()->frameGeometry().adjusted(0, 0, 300, 200);
         const std::filesystem::path file = m_folder / (std::string(name) + ".png");
         EXPECT_TRUE(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                         .save(QString::fromStdString(file.string())))
@@ -43,6 +43,9 @@ TEST_F(CommandsScreenshotTour, PopupMenuItemMenuAndDeleteBusyWindow) {
     SelectRows({record});
 
     CRecordListCtrl* list = View()->RecordList();
+    list->scrollTo(list->Model()->index(list->Model()->RowOf(record), 0),
+                   QAbstractItemView::PositionAtCenter);
+    QTest::qWait(100);
     const QRect row = list->visualRect(list->Model()->index(list->Model()->RowOf(record), 2));
     const QPoint at = list->viewport()->mapToGlobal(row.center());
     std::unique_ptr<CRecordPopupMenu> menu = Records().BuildPopupMenu();
