@@ -1,5 +1,6 @@
 #include "ExchangeFixture.h"
 
+#include "core/exchange/CServiceAttachmentStore.h"
 #include "core/exchange/ExchangeKind.h"
 #include "core/model/CTypeItem.h"
 #include "core/prefs/CAppPrefMgr.h"
@@ -270,6 +271,104 @@ TEST_F(ExchangeCommandsTest, GatesAndTheMailHandOff) {
     ASSERT_TRUE(WaitFor([this] { return ReadText(m_mailLog).find(".cvx\n") != std::string::npos; },
                         std::chrono::seconds(10)));
     EXPECT_EQ(ReadText(m_mailLog), "--subject\nExported File\n--attach\n" + file.string() + "\n");
+}
+
+// Scenarios 2 and 8: records with attachments leave as a cvx folder with one ".cfa" file each,
+// are mailed as a zip kept in the private temporary folder, and come back into another group
+// with their attachments, equal to the originals up to the cipher's zero padding.
+TEST_F(ExchangeCommandsTest, CvxFolderCarriesAttachmentsAndIsMailedAsAZip) {
+    ASSERT_TRUE(Start("alice@example.com", "alice-password"));
+    // No tips, whichever test of the suite ran first.
+    ASSERT_NE(Session().Prefs()->SetExportImportTip(0), 0);
+    PickGroup("Engineering");
+    const std::vector<CRecord*> listed = ListedRecords();
+    ASSERT_GE(listed.size(), 2u);
+    const std::vector<CRecord*> chosen(listed.begin(), listed.begin() + 2);
+    const std::string contents[] = {"twenty bytes of data", std::string(5000, 'x') + "end"};
+    CServiceAttachmentStore store(Session().Connector());
+    for (std::size_t i = 0; i < 2; ++i) {
+        chosen[i]->SetAttachmentName(i == 0 ? "note.txt" : "scan.bin");
+        chosen[i]->SetAttachmentKey(i == 0 ? "first key" : "second key");
+        ASSERT_TRUE(store.Upload(*chosen[i], contents[i]));
+    }
+    SelectListRows(chosen);
+
+    CUiScript exportScript;
+    exportScript
+        .Then(
+            Modal("exportRecordsDialog"),
+            [] {
+                QWidget* dialog = ModalNamed("exportRecordsDialog");
+                auto* attachments = Child<QCheckBox>(dialog, "withAttachmentsCheck");
+                EXPECT_TRUE(attachments->isEnabled());
+                EXPECT_TRUE(attachments->isChecked());
+                Click(dialog, "okButton");
+            },
+            "export dialog")
+        .Then(
+            Modal("folderChooserDialog"),
+            [this] {
+                QWidget* dialog = ModalNamed("folderChooserDialog");
+                SetText(dialog, "folderEdit", QString::fromStdString(m_dir.string()));
+                Click(dialog, "okButton");
+            },
+            "folder")
+        .Then(
+            Modal("getFileNameDialog"),
+            [] {
+                SetText(ModalNamed("getFileNameDialog"), "fileNameEdit", "Team");
+                Click(ModalNamed("getFileNameDialog"), "okButton");
+            },
+            "file name")
+        .Then(
+            Modal("exportPasswordDialog"), [] { SetExportPassword("", ""); }, "no password");
+    m_prompt->Queue(PromptAnswer::Yes);
+    ASSERT_TRUE(RunScripted(exportScript, [this] { Commands().ExportCvx(); }));
+    EXPECT_TRUE(Shown(kExportDone));
+    const fs::path folder = m_dir / "Team.cvx";
+    EXPECT_TRUE(ReadText(folder / "Team.cvx").starts_with("Cofferly cvx File -v4.0\r\nF\r\n"));
+    // Each ".cfa" file is its attachment encrypted in whole 8-byte blocks.
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::uintmax_t size =
+            fs::file_size(folder / "Files" / (chosen[i]->GetID().ToText() + ".cfa"));
+        EXPECT_EQ(size % 8, 0u);
+        EXPECT_GE(size, contents[i].size());
+    }
+
+    const fs::path zip = m_app->TempFolder() / "Team.cvx.zip";
+    ASSERT_TRUE(WaitFor([this] { return ReadText(m_mailLog).ends_with(".zip\n"); },
+                        std::chrono::seconds(10)));
+    EXPECT_EQ(ReadText(m_mailLog), "--subject\nExported File\n--attach\n" + zip.string() + "\n");
+    EXPECT_TRUE(ReadText(zip).starts_with("PK"));
+    EXPECT_FALSE(fs::exists(m_dir / "Team.cvx.zip"));
+
+    const std::string personal = "Personal-alice@example.com";
+    PickGroup(personal);
+    CUiScript importScript;
+    importScript.Then(
+        Modal("folderChooserDialog"),
+        [&] {
+            QWidget* dialog = ModalNamed("folderChooserDialog");
+            EXPECT_EQ(dialog->windowTitle(),
+                      "Select the folder which conatins the cvx file and attached files");
+            SetText(dialog, "folderEdit", QString::fromStdString(folder.string()));
+            Click(dialog, "okButton");
+        },
+        "folder");
+    ASSERT_TRUE(RunScripted(importScript, [this] { Commands().ImportCvxFolder(); }));
+    const std::vector<CRecord*> imported = SelectedListRecords();
+    ASSERT_EQ(imported.size(), 2u);
+    for (const CRecord* record : imported) {
+        const std::size_t i = record->GetAttachmentName() == "note.txt" ? 0 : 1;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(record->GetGroupID(), FindGroup(personal)->GetID());
+        EXPECT_EQ(record->GetAttachmentKey(), i == 0 ? "first key" : "second key");
+        std::string downloaded;
+        ASSERT_TRUE(store.Download(*record, downloaded));
+        ASSERT_GE(downloaded.size(), contents[i].size());
+        EXPECT_EQ(downloaded.substr(0, contents[i].size()), contents[i]);
+        EXPECT_EQ(downloaded.find_first_not_of('\0', contents[i].size()), std::string::npos);
+    }
 }
 
 // A restore replaces the records of the whole vault in memory; a suite of its own keeps its
