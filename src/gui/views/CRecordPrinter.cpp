@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QIcon>
 #include <QImage>
@@ -38,6 +39,9 @@ namespace {
 constexpr int kListIcon = 16;
 constexpr int kHeaderIcon = 32;
 constexpr qreal kListPointSize = 8;
+// A table cell's padding on both sides, its borders and a little air.
+constexpr int kCellPadding = 3;
+constexpr int kCellRoom = 2 * kCellPadding + 2 + 6;
 constexpr qreal kRecordPointSize = 10;
 
 // Record icons as images the document shows by name.
@@ -71,6 +75,28 @@ void InsertImage(QTextCursor& cursor, const QString& name, int pixels) {
     image.setHeight(pixels);
     image.setVerticalAlignment(QTextCharFormat::AlignMiddle);
     cursor.insertImage(image);
+}
+
+// Each column's width: a column of short texts as wide as its heading and longest value, so
+// that neither breaks; columns holding long values share the rest of the page and wrap.
+QList<QTextLength> ColumnWidths(const QAbstractItemModel& model, const std::vector<int>& columns,
+                                const QFont& font) {
+    QFont boldFont = font;
+    boldFont.setBold(true);
+    const QFontMetrics plain(font);
+    const QFontMetrics bold(boldFont);
+    const int limit = 20 * plain.averageCharWidth();
+    QList<QTextLength> widths;
+    for (int column : columns) {
+        int width = std::max(
+            kListIcon, bold.horizontalAdvance(model.headerData(column, Qt::Horizontal).toString()));
+        for (int row = 0; row < model.rowCount() && width <= limit; ++row)
+            width = std::max(width,
+                             plain.horizontalAdvance(model.index(row, column).data().toString()));
+        widths << (width > limit ? QTextLength(QTextLength::VariableLength, 0)
+                                 : QTextLength(QTextLength::FixedLength, width + kCellRoom));
+    }
+    return widths;
 }
 
 std::unique_ptr<QTextDocument> NewDocument(qreal pointSize) {
@@ -153,7 +179,7 @@ std::unique_ptr<QTextDocument> CRecordPrinter::ListDocument(const QTableView& li
 
     QTextTableFormat format;
     format.setHeaderRowCount(1);
-    format.setCellPadding(3);
+    format.setCellPadding(kCellPadding);
     format.setCellSpacing(0);
     format.setBorder(1);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
@@ -161,6 +187,7 @@ std::unique_ptr<QTextDocument> CRecordPrinter::ListDocument(const QTableView& li
     format.setBorderBrush(QColor(0xc0, 0xc0, 0xc0));
     format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
     format.setTopMargin(8);
+    format.setColumnWidthConstraints(ColumnWidths(model, columns, document->defaultFont()));
     QTextTable* table = cursor.insertTable(rows + 1, static_cast<int>(columns.size()), format);
     QTextCharFormat headerCell = bold;
     headerCell.setBackground(QColor(0xe8, 0xe8, 0xe8));

@@ -1,94 +1,23 @@
 #include "LoginPageServer.h"
+#include "PageReader.h"
 #include "gui/editors/EditorsFixture.h"
 
 #include "core/model/CRecord.h"
 #include "core/model/CUserItem.h"
 #include "core/view/AutofillRules.h"
 #include "gui/platform/CChromiumAutofill.h"
-#include "gui/platform/CDevToolsConnection.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QTemporaryDir>
 #include <QUrlQuery>
-
-#include <csignal>
 
 namespace cofferly::guitest {
 namespace {
-
-using namespace std::chrono_literals;
-
-// The search form comes first; the login form's submit button is named "submit", which hides
-// the form's own submit() from scripts.
-const QByteArray kLoginPage = R"(<html><body>
-<form name="search" action="/search"><input name="q"></form>
-<form name="loginform" method="post" action="/submit">
-  <input name="USERNAME"> <input type="password" name="Password">
-  <input type="submit" name="submit" value="Sign in">
-</form></body></html>)";
 
 const QByteArray kSignInPage = R"(<html><body>
 <form name="signin" method="post" action="/submit">
   <input name="email"> <input type="password" name="pwd">
 </form></body></html>)";
-
-// The page the browser shows, seen through a DevTools connection of the test's own.
-class CPageReader {
-public:
-    explicit CPageReader(std::filesystem::path profile) : m_profile(std::move(profile)) {}
-
-    bool Connect() {
-        QFile file(QString::fromStdString((m_profile / "DevToolsActivePort").string()));
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const QList<QByteArray> lines = file.readAll().split('\n');
-        return lines.size() >= 2 &&
-               m_devTools.Open(QUrl("ws://127.0.0.1:" + lines[0].trimmed() + lines[1].trimmed()),
-                               5s);
-    }
-    // Attaches to the page showing url.
-    bool Attach(const QByteArray& url) {
-        const auto targets = m_devTools.Call("Target.getTargets");
-        if (!targets)
-            return false;
-        for (const QJsonValue target : targets->value("targetInfos").toArray()) {
-            if (target["type"].toString() == "page" && target["url"].toString() == url) {
-                const auto attached = m_devTools.Call(
-                    "Target.attachToTarget", {{"targetId", target["targetId"]}, {"flatten", true}});
-                m_session = attached ? attached->value("sessionId").toString() : QString();
-                return attached.has_value();
-            }
-        }
-        return false;
-    }
-    QString Value(const QString& inputName) {
-        const auto result = m_devTools.Call(
-            "Runtime.evaluate",
-            {{"expression", "document.querySelector('input[name=\"" + inputName + "\"]').value"},
-             {"returnByValue", true}},
-            m_session);
-        return result ? result->value("result").toObject().value("value").toString() : "(none)";
-    }
-    QByteArray Screenshot() {
-        const auto shot = m_devTools.Call("Page.captureScreenshot", {{"format", "png"}}, m_session);
-        return shot ? QByteArray::fromBase64(shot->value("data").toString().toLatin1())
-                    : QByteArray();
-    }
-    // Ends the browser the run left open; by its process when it does not listen.
-    void CloseBrowser(qint64 pid) {
-        m_devTools.Call("Browser.close");
-        if (!WaitFor([pid] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }, 10s))
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
-    }
-
-private:
-    std::filesystem::path m_profile;
-    CDevToolsConnection m_devTools;
-    QString m_session;
-};
 
 AutofillOptions Headless() {
     AutofillOptions options;

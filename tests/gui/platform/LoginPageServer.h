@@ -10,6 +10,16 @@
 
 namespace cofferly::guitest {
 
+// The search form comes first; the login form's submit button is named "submit", which hides
+// the form's own submit() from scripts.
+inline const QByteArray kLoginPage = R"(<html><body>
+<form name="search" action="/search">Search: <input name="q"></form>
+<h3>Sign in</h3>
+<form name="loginform" method="post" action="/submit">
+  User name: <input name="USERNAME"> Password: <input type="password" name="Password">
+  <input type="submit" name="submit" value="Sign in">
+</form></body></html>)";
+
 // A web server on 127.0.0.1 for the autofill tests: answers GET of the pages it was given and
 // records the body of every POST.
 class CLoginPageServer : public QObject {

@@ -138,8 +138,10 @@ TEST_F(PrintTest, ListPrintsItsRowsAndColumnsMaskedAsOnScreen) {
     ASSERT_GT(masked, 0);
     EXPECT_EQ(printed.find(own->GetField(2)), std::string::npos) << "a masked password printed";
     EXPECT_EQ(Count(printed, CRecord::kMaskedText), masked);
-    EXPECT_NE(printed.find(model.headerData(0, Qt::Horizontal).toString().toStdString()),
-              std::string::npos);
+    EXPECT_NE(
+        printed.find(model.headerData(model.ColumnOf(2), Qt::Horizontal).toString().toStdString()),
+        std::string::npos)
+        << "no heading";
 
     // Unmasked on screen, unmasked on paper.
     View()->ToggleMask();
