@@ -32,11 +32,11 @@ std::set<CRecord*> AsSet(const std::vector<CRecord*>& records) {
 TEST_F(ExchangeCommandsTest, ProtectedCvxExportAndImportIntoThePersonalGroup) {
     ASSERT_TRUE(Start("alice@example.com", "alice-password"));
     EXPECT_EQ(Session().Prefs()->GetExportImportTip(), 0x00010001u);
-    PickGroup("Engineering");
+    ChooseGroup("Engineering");
     const std::vector<CRecord*> listed = ListedRecords();
     ASSERT_GE(listed.size(), 3u);
     const std::vector<CRecord*> chosen(listed.begin(), listed.begin() + 3);
-    SelectListRows(chosen);
+    SelectRows(chosen);
 
     const fs::path file = m_dir / "team.cvx";
     CUiScript exportScript;
@@ -71,7 +71,7 @@ TEST_F(ExchangeCommandsTest, ProtectedCvxExportAndImportIntoThePersonalGroup) {
     EXPECT_EQ(Session().Prefs()->GetExportImportTip(), 0x00010000u);
 
     const std::string personal = "Personal-alice@example.com";
-    PickGroup(personal);
+    ChooseGroup(personal);
     const std::size_t before = FieldsOfGroup(personal).size();
     CUiScript importScript;
     importScript
@@ -125,7 +125,7 @@ TEST_F(ExchangeCommandsTest, ProtectedCvxExportAndImportIntoThePersonalGroup) {
 // the other managers' formats, and dropped files.
 TEST_F(ExchangeCommandsTest, CsvRoundTripOtherManagersAndDroppedFiles) {
     ASSERT_TRUE(Start("alice@example.com", "alice-password"));
-    PickGroup("Engineering");
+    ChooseGroup("Engineering");
     const std::vector<std::string> shown = FieldsOfGroup("Engineering");
     const fs::path csv = m_dir / "view.csv";
     CUiScript exportScript;
@@ -150,7 +150,7 @@ TEST_F(ExchangeCommandsTest, CsvRoundTripOtherManagersAndDroppedFiles) {
               shown.size() + 1);
 
     const std::string personal = "Personal-alice@example.com";
-    PickGroup(personal);
+    ChooseGroup(personal);
     const std::vector<std::string> before = FieldsOfGroup(personal);
     CUiScript importScript;
     importScript.Then(
@@ -212,7 +212,7 @@ TEST_F(ExchangeCommandsTest, CsvRoundTripOtherManagersAndDroppedFiles) {
 // file) but neither import, back up, restore nor dedupe.
 TEST_F(ExchangeCommandsTest, GatesAndTheMailHandOff) {
     ASSERT_TRUE(Start("alice@example.com", "alice-password"));
-    PickGroup("All Groups");
+    ChooseGroup("All Groups");
     const fs::path csv = m_dir / "a.csv";
     std::ofstream(csv) << "T,v\r\n";
     const int records = LiveRecordCount();
@@ -231,7 +231,7 @@ TEST_F(ExchangeCommandsTest, GatesAndTheMailHandOff) {
     EXPECT_EQ(LiveRecordCount(), records);
 
     ASSERT_TRUE(Start("bob@example.com", "bob-password", true));
-    PickGroup("Shared");
+    ChooseGroup("Shared");
     m_prompt->Clear();
     CUiScript refused(std::chrono::seconds(5));
     ASSERT_TRUE(RunScripted(refused, [&] {
@@ -280,7 +280,7 @@ TEST_F(ExchangeCommandsTest, CvxFolderCarriesAttachmentsAndIsMailedAsAZip) {
     ASSERT_TRUE(Start("alice@example.com", "alice-password"));
     // No tips, whichever test of the suite ran first.
     ASSERT_NE(Session().Prefs()->SetExportImportTip(0), 0);
-    PickGroup("Engineering");
+    ChooseGroup("Engineering");
     const std::vector<CRecord*> listed = ListedRecords();
     ASSERT_GE(listed.size(), 2u);
     const std::vector<CRecord*> chosen(listed.begin(), listed.begin() + 2);
@@ -291,7 +291,7 @@ TEST_F(ExchangeCommandsTest, CvxFolderCarriesAttachmentsAndIsMailedAsAZip) {
         chosen[i]->SetAttachmentKey(i == 0 ? "first key" : "second key");
         ASSERT_TRUE(store.Upload(*chosen[i], contents[i]));
     }
-    SelectListRows(chosen);
+    SelectRows(chosen);
 
     CUiScript exportScript;
     exportScript
@@ -343,7 +343,7 @@ TEST_F(ExchangeCommandsTest, CvxFolderCarriesAttachmentsAndIsMailedAsAZip) {
     EXPECT_FALSE(fs::exists(m_dir / "Team.cvx.zip"));
 
     const std::string personal = "Personal-alice@example.com";
-    PickGroup(personal);
+    ChooseGroup(personal);
     CUiScript importScript;
     importScript.Then(
         Modal("folderChooserDialog"),
@@ -379,7 +379,7 @@ class ExchangeRestoreTest : public ExchangeFixture {};
 // records with those of the backup.
 TEST_F(ExchangeRestoreTest, BackupThenRestoreAsksBeforeReplacingTheVault) {
     ASSERT_TRUE(Start("alice@example.com", "alice-password"));
-    PickGroup("Engineering");
+    ChooseGroup("Engineering");
     CUiScript backupScript;
     backupScript
         .Then(

@@ -9,7 +9,6 @@
 #include "gui/views/CRecordListModel.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QPointer>
 
@@ -55,14 +54,6 @@ protected:
     }
     CExchangeCommands& Commands() const { return *m_commands; }
 
-    // Makes the group whose box entry starts with name the current one.
-    void PickGroup(const std::string& name) const {
-        QComboBox* box = View()->GroupBox();
-        const int index = box->findText(QString::fromStdString(name + " ("), Qt::MatchStartsWith);
-        ASSERT_GE(index, 0) << name;
-        box->setCurrentIndex(index);
-    }
-
     // The records of the record list, in row order (list mode).
     std::vector<CRecord*> ListedRecords() const {
         const CRecordListModel* model = View()->RecordList()->Model();
@@ -78,18 +69,6 @@ protected:
             records.push_back(list->Model()->RecordAt(row.row()));
         return records;
     }
-    void SelectListRows(const std::vector<CRecord*>& records) const {
-        CRecordListCtrl* list = View()->RecordList();
-        const CRecordListModel* model = list->Model();
-        QItemSelection selection;
-        for (const CRecord* record : records) {
-            const int row = model->RowOf(record);
-            ASSERT_GE(row, 0);
-            selection.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
-        }
-        list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    }
-
     // Field 1 of the live records of a group, sorted.
     std::vector<std::string> FieldsOfGroup(const std::string& group) const {
         std::vector<std::string> fields;

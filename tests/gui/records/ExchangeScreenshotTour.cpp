@@ -18,7 +18,7 @@ class ExchangeScreenshotTour : public CScreenshotFixture<ExchangeFixture> {};
 
 TEST_F(ExchangeScreenshotTour, ExportTipPasswordsFolderAndDeDupe) {
     ASSERT_TRUE(Start("alice@example.com", "alice-password"));
-    PickGroup("Engineering");
+    ChooseGroup("Engineering");
 
     // The export as a user meets it: the tip, then the export choices.
     CUiScript exportScript;
