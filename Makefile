@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 
-.PHONY: deps build run test check test-asan test-tsan fuzz bench format clean
+.PHONY: deps build run test check test-asan test-tsan fuzz bench format clean package
 
 deps:
 	@scripts/install-deps
@@ -41,6 +41,12 @@ test-tsan: deps
 
 fuzz: deps
 	scripts/run-fuzz 15
+
+# The Debian packages cofferly and cofferly-server, written into $(BUILD).
+package: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target cofferly cofferly-server
+	cd $(BUILD) && cpack --config CPackConfig.cmake -G DEB
 
 bench: build
 	@scripts/run-bench $(BUILD)
