@@ -208,6 +208,7 @@ bool CChromiumAutofill::StartBrowser(const std::filesystem::path& profile) {
         "--remote-debugging-port=0",
         "--no-first-run",
         "--no-default-browser-check",
+        // No desktop keyring prompt for a profile that stores no passwords.
         "--password-store=basic",
     };
     if (m_options.headless)
