@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -76,6 +77,14 @@ QPushButton* NamedButton(const char* text, const char* name, QWidget* parent) {
     return button;
 }
 
+// Read-only boxes take the window's colour, so that they do not look as if they could be typed
+// into.
+void ShowAsReadOnly(QLineEdit* edit) {
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
+}
+
 void RetainSizeWhenHidden(QWidget* widget) {
     QSizePolicy policy = widget->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
@@ -90,9 +99,8 @@ CDetailViewDlg::CDetailViewDlg(CSession& session, RecordEditorServices services,
       m_editor(session.Database(), *session.CurrentUser(), std::move(services)),
       m_hooks(std::move(hooks)), m_locale(CaptureLocale()), m_groupBox(new QComboBox(this)),
       m_typeBox(new QComboBox(this)), m_lastField(nullptr), m_attachmentEdit(new QLineEdit(this)),
-      m_attachmentButton(NamedButton("Add...", "attachmentButton", this)),
-      m_iconFrame(new QToolButton(this)), m_noteEdit(new QPlainTextEdit(this)),
-      m_okButton(NamedButton("OK", "okButton", this)),
+      m_attachmentButton(new QToolButton(this)), m_iconFrame(new QToolButton(this)),
+      m_noteEdit(new QPlainTextEdit(this)), m_okButton(NamedButton("OK", "okButton", this)),
       m_duplicateButton(NamedButton("Duplicate...", "duplicateButton", this)),
       m_deleteButton(NamedButton("Delete...", "deleteButton", this)),
       m_customButton(NamedButton("Custom...", "customButton", this)),
@@ -167,7 +175,7 @@ CDetailViewDlg::CDetailViewDlg(CSession& session, RecordEditorServices services,
     connect(m_passwordButton, &QPushButton::clicked, this, &CDetailViewDlg::OnPassword);
     connect(m_autofillButton, &QPushButton::clicked, this, &CDetailViewDlg::OnAutofill);
     connect(m_printButton, &QPushButton::clicked, this, &CDetailViewDlg::OnPrint);
-    connect(m_attachmentButton, &QPushButton::clicked, this, &CDetailViewDlg::OnAttachment);
+    connect(m_attachmentButton, &QToolButton::clicked, this, &CDetailViewDlg::OnAttachment);
     connect(m_iconFrame, &QToolButton::clicked, this, &CDetailViewDlg::OnChooseIcon);
     connect(m_noteEdit, &QPlainTextEdit::textChanged, this, &CDetailViewDlg::OnNoteChanged);
 }
@@ -202,7 +210,7 @@ void CDetailViewDlg::BuildFieldRows(QGridLayout* grid) {
         m_maskMarkers[i]->setFocusPolicy(Qt::NoFocus);
         m_maskMarkers[i]->setToolTip("Masked field: click to show or hide its text");
         RetainSizeWhenHidden(m_maskMarkers[i]);
-        grid->addWidget(m_maskMarkers[i], row, column + 2);
+        grid->addWidget(m_maskMarkers[i], row, column + 3);
         connect(m_maskMarkers[i], &QToolButton::toggled, this, [this, i] { OnMaskMarker(i); });
 
         if (i + 1 < kFieldCount) {
@@ -211,22 +219,27 @@ void CDetailViewDlg::BuildFieldRows(QGridLayout* grid) {
             m_datePickers[i]->setFixedSize(kMarkerSize, kMarkerSize);
             RetainSizeWhenHidden(m_datePickers[i]);
             m_datePickers[i]->hide();
-            grid->addWidget(m_datePickers[i], row, column + 3);
+            grid->addWidget(m_datePickers[i], row, column + 2);
         }
     }
     m_fields[kFieldCount - 1]->setReadOnly(true);
+    ShowAsReadOnly(m_fields[kFieldCount - 1]);
     m_lastField = m_fields[0];
-    grid->setColumnMinimumWidth(3, kMarkerSize);
+    for (int column : {2, 3, 7, 8})
+        grid->setColumnMinimumWidth(column, kMarkerSize);
     grid->setColumnMinimumWidth(4, 14);
-    grid->setColumnMinimumWidth(8, kMarkerSize);
 
     const int attachmentRow = static_cast<int>(kFieldCount - kLeftColumnFields);
     grid->addWidget(new QLabel("Attachment:", this), attachmentRow, 5);
     m_attachmentEdit->setObjectName("attachmentEdit");
     m_attachmentEdit->setReadOnly(true);
+    ShowAsReadOnly(m_attachmentEdit);
     grid->addWidget(m_attachmentEdit, attachmentRow, 6);
-    grid->addWidget(m_attachmentButton, attachmentRow, 7, 1, 2);
-    m_attachmentButton->setFixedWidth(2 * kMarkerSize + grid->horizontalSpacing() + 30);
+    m_attachmentButton->setObjectName("attachmentButton");
+    m_attachmentButton->setFixedSize(kMarkerSize, kMarkerSize);
+    m_attachmentButton->setIconSize(QSize(16, 16));
+    m_attachmentButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    grid->addWidget(m_attachmentButton, attachmentRow, 7);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(6, 1);
 }
@@ -381,6 +394,8 @@ void CDetailViewDlg::ShowAttachment() {
     const std::string& name = m_editor.GetAttachmentName();
     m_attachmentEdit->setText(ToQt(name));
     m_attachmentButton->setText(name.empty() ? "Add..." : "Remove");
+    m_attachmentButton->setIcon(name.empty() ? CIconPainter::ViewIcon("buttons/newtype")
+                                             : style()->standardIcon(QStyle::SP_TrashIcon));
     m_attachmentButton->setToolTip(name.empty() ? "Attach a file" : "Remove the attachment");
 }
 

@@ -114,7 +114,7 @@ private:
     QString m_shownNote;
     QLineEdit* m_lastField;
     QLineEdit* m_attachmentEdit;
-    QPushButton* m_attachmentButton;
+    QToolButton* m_attachmentButton;
     QToolButton* m_iconFrame;
     QPlainTextEdit* m_noteEdit;
     QPushButton* m_okButton;

@@ -349,7 +349,7 @@ TEST_F(RecordEditorTest, AttachmentOverTheLimitIsRefusedAndASmallOneIsUploadedOn
     dialog->OpenExisting(*record);
     dialog->show();
     auto* attachment = Child<QLineEdit>(dialog.get(), "attachmentEdit");
-    auto* button = Child<QPushButton>(dialog.get(), "attachmentButton");
+    auto* button = Child<QAbstractButton>(dialog.get(), "attachmentButton");
     ASSERT_TRUE(chooseFile(dialog.get(), big));
     EXPECT_TRUE(Shown(kAttachmentTooLargeMessage));
     EXPECT_TRUE(attachment->text().isEmpty());
