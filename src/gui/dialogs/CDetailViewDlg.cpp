@@ -557,24 +557,28 @@ void CDetailViewDlg::OnChooseIcon() {
 }
 
 void CDetailViewDlg::OnNoteChanged() {
-    const auto stored = [](const QString& text) { return NoteFromBox(text).size(); };
+    // What a character takes in the stored note: a line break is CR LF, anything else one
+    // byte (a character outside the code page is stored as one "?").
+    const auto weight = [](QChar c) { return c == QChar('\n') ? 2 : 1; };
     QString text = m_noteEdit->toPlainText();
-    if (stored(text) <= CRecordEditor::kMaxNoteLength)
+    std::size_t size = 0;
+    for (const QChar c : text)
+        size += static_cast<std::size_t>(weight(c));
+    if (size <= CRecordEditor::kMaxNoteLength)
         return;
     // The box refuses what would not fit: the characters just typed or pasted before the
-    // cursor go first, the end of the text when the cursor is at the start.
+    // cursor go first, then the end of the text.
+    const std::size_t excess = size - CRecordEditor::kMaxNoteLength;
+    std::size_t removed = 0;
     int position = m_noteEdit->textCursor().position();
-    std::size_t size = stored(text);
-    while (size > CRecordEditor::kMaxNoteLength && !text.isEmpty()) {
-        const int excess = static_cast<int>(size - CRecordEditor::kMaxNoteLength);
-        const int from = std::max(0, position - excess);
-        if (from < position) {
-            text.remove(from, position - from);
-            position = from;
-        } else {
-            text.chop(std::min<qsizetype>(excess, text.size()));
-        }
-        size = stored(text);
+    int from = position;
+    while (from > 0 && removed < excess)
+        removed += static_cast<std::size_t>(weight(text[--from]));
+    text.remove(from, position - from);
+    position = from;
+    while (removed < excess && !text.isEmpty()) {
+        removed += static_cast<std::size_t>(weight(text.back()));
+        text.chop(1);
     }
     const QSignalBlocker block(m_noteEdit);
     m_noteEdit->setPlainText(text);

@@ -170,6 +170,13 @@ TEST_F(RecordEditorTest, ScriptInTheNoteIsRefusedAndAccentedTextKeepsEveryByte) 
     auto dialog = MakeDialog();
     dialog->OpenExisting(*record);
     dialog->show();
+    // The notes box holds 4096 characters as stored, each line break counting CR and LF.
+    auto* noteBox = Child<QPlainTextEdit>(dialog.get(), "noteEdit");
+    SetNote(dialog.get(), QString(5000, QChar('a')));
+    EXPECT_EQ(noteBox->toPlainText().size(), 4096);
+    SetNote(dialog.get(), QString("ab\n").repeated(1500));
+    EXPECT_LE(noteBox->toPlainText().size() + noteBox->toPlainText().count('\n'), 4096);
+    EXPECT_GE(noteBox->toPlainText().size() + noteBox->toPlainText().count('\n'), 4095);
     SetNote(dialog.get(), "<script>alert(1)</script>");
     Click(dialog.get(), "okButton");
     EXPECT_TRUE(Shown(kTagsAndScriptsMessage));
@@ -255,6 +262,25 @@ TEST_F(RecordEditorTest, DuplicateMakesASecondRecordWithCopyAddedToField1) {
     EXPECT_EQ(copy->GetTypeID(), original->GetTypeID());
     EXPECT_EQ(original->GetField(0), "alice");
     EXPECT_EQ(LiveRecordCount(), recordsBefore + 1);
+
+    // "Delete..." ends the window with its own code only when the main view deleted.
+    for (const bool deleted : {false, true}) {
+        int asked = 0;
+        DetailViewHooks deleting;
+        deleting.deleteRecord = [&asked, deleted] {
+            ++asked;
+            return deleted;
+        };
+        auto removal = MakeDialog(deleting);
+        removal->OpenExisting(*original);
+        removal->show();
+        Click(removal.get(), "deleteButton");
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(removal->isVisible(), !deleted);
+        if (deleted) {
+            EXPECT_EQ(removal->result(), CDetailViewDlg::kDeletedResult);
+        }
+    }
 }
 
 // bob may edit but not add or delete in Shared, and only add in Finance (its own rights
