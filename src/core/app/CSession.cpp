@@ -59,6 +59,7 @@ CSession::Result CSession::Start(const std::string& email, const std::string& pa
 }
 
 CSession::Result CSession::Reload() {
+    ++m_vaultGeneration;
     const std::string userID = m_currentUser ? m_currentUser->GetUserID() : std::string();
     m_connector->SetCurrentUser(nullptr);
     m_currentUser = nullptr;
@@ -88,6 +89,7 @@ CSession::Result CSession::Reload() {
 }
 
 void CSession::ClearVault() {
+    ++m_vaultGeneration;
     CSmartTypesMgr::Release();
     m_database.Clear();
 }

@@ -4,6 +4,8 @@
 #include "core/model/CDatabaseObj.h"
 #include "core/model/CUserList.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -58,6 +60,10 @@ public:
     Result Reload();
     // Forgets the decrypted vault (a lock): records, types and groups are wiped and freed.
     void ClearVault();
+    // Changes whenever the records, types, groups and users are cleared or reloaded. A lock can
+    // come while a command waits in a dialog of its own; the command compares this before and
+    // after, and drops the records and users it held when it changed.
+    std::uint64_t VaultGeneration() const { return m_vaultGeneration.load(); }
 
     CDatabaseObj& Database() { return m_database; }
     CUserList& Users() { return m_users; }
@@ -78,6 +84,7 @@ private:
     CUserItem* m_currentUser = nullptr;
     CDatabaseObj m_database;
     CCustomIconResList m_customIcons;
+    std::atomic<std::uint64_t> m_vaultGeneration{0};
 };
 
 } // namespace cofferly

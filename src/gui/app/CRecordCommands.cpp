@@ -13,15 +13,20 @@
 #include "core/prefs/SortKey.h"
 #include "core/search/CSmartTypesMgr.h"
 #include "core/service/CDBConnector.h"
+#include "core/view/AutofillRules.h"
 #include "core/view/CMainViewState.h"
 #include "gui/app/CBasicProgressBar.h"
 #include "gui/app/CEditorCommands.h"
 #include "gui/app/CRecordPopupMenu.h"
+#include "gui/dialogs/CAttachmentDownloadDlg.h"
 #include "gui/dialogs/CCustomRecordDlg.h"
 #include "gui/dialogs/CDetailViewDlg.h"
+#include "gui/platform/CChromiumAutofill.h"
 #include "gui/platform/CQtPrompt.h"
 #include "gui/views/CCofferlyDesktopView.h"
+#include "gui/views/CCofferlyDetailView.h"
 #include "gui/views/CRecordListCtrl.h"
+#include "gui/views/CRecordPrinter.h"
 
 #include <QAction>
 #include <QFile>
@@ -50,7 +55,8 @@ void RecordModified(CRecord* record) {
 
 CRecordCommands::CRecordCommands(CSession& session, CCofferlyDesktopView& view,
                                  CEditorCommands& editors, QWidget* window)
-    : QObject(window), m_session(session), m_view(view), m_editors(editors), m_window(window) {
+    : QObject(window), m_session(session), m_view(view), m_editors(editors), m_window(window),
+      m_autofill(new CChromiumAutofill(session, AutofillOptions::FromEnvironment(), this)) {
     setObjectName(QStringLiteral("recordCommands"));
     const auto makeAction = [this](const char* text, const char* objectName,
                                    QList<QKeySequence> keys, void (CRecordCommands::*slot)()) {
@@ -78,8 +84,9 @@ CRecordCommands::CRecordCommands(CSession& session, CCofferlyDesktopView& view,
         makeAction("Add Attachment", "attachmentAction", {}, &CRecordCommands::ToggleAttachment);
     m_selectAll = makeAction("Select &All", "selectAllAction", {QKeySequence(Qt::CTRL | Qt::Key_A)},
                              &CRecordCommands::SelectAll);
-    for (QAction* action :
-         {m_new, m_edit, m_delete, m_duplicate, m_customize, m_attachment, m_selectAll})
+    m_autofillAction = makeAction("Auto Fill", "autoFillAction", {}, &CRecordCommands::AutoFill);
+    for (QAction* action : {m_new, m_edit, m_delete, m_duplicate, m_customize, m_attachment,
+                            m_selectAll, m_autofillAction})
         window->addAction(action);
     for (const auto& [key, pages, name] : {std::tuple{Qt::Key_PageUp, -1, "pageUpAction"},
                                            std::tuple{Qt::Key_PageDown, 1, "pageDownAction"}}) {
@@ -97,6 +104,8 @@ CRecordCommands::CRecordCommands(CSession& session, CCofferlyDesktopView& view,
             &CRecordCommands::ShowPopupMenu);
     connect(&m_view, &CCofferlyDesktopView::RecordDroppedOnType, this,
             &CRecordCommands::DropRecordOnType);
+    connect(m_view.DetailPane(), &CCofferlyDetailView::AttachmentOpenRequested, this,
+            &CRecordCommands::OpenAttachment);
     connect(&m_view, &CCofferlyDesktopView::SelectionChanged, this,
             &CRecordCommands::UpdateActions);
     UpdateActions();
@@ -106,7 +115,8 @@ CRecordCommands::~CRecordCommands() = default;
 
 void CRecordCommands::AddToItemMenu(QMenu* menu) {
     QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().front();
-    menu->insertActions(first, {m_new, m_edit, m_delete, m_duplicate, m_customize, m_attachment});
+    menu->insertActions(
+        first, {m_new, m_edit, m_delete, m_duplicate, m_customize, m_attachment, m_autofillAction});
     menu->insertSeparator(first);
     connect(menu, &QMenu::aboutToShow, this, &CRecordCommands::UpdateActions);
 }
@@ -121,6 +131,7 @@ void CRecordCommands::UpdateActions() {
                               ? QStringLiteral("Delete Attachment")
                               : QStringLiteral("Add Attachment"));
     m_selectAll->setEnabled(listMode);
+    m_autofillAction->setEnabled(selected != nullptr && autofill::IsAutofillRecord(*selected));
 }
 
 std::vector<CRecord*> CRecordCommands::Selection() const {
@@ -164,12 +175,19 @@ int CRecordCommands::RunEditor(const std::function<void(CDetailViewDlg&)>& open)
     };
     hooks.editTypes = [this] { m_editors.EditTypes(); };
     hooks.editGroups = [this] { m_editors.EditGroups(); };
+    hooks.autofill = [this](const CRecord& record) { m_autofill->AutoFill(record); };
+    hooks.print = [this](const CRecord& record) {
+        CRecordPrinter::PrintRecord(m_view, record, m_window);
+    };
     m_lastAdded = nullptr;
+    const std::uint64_t generation = m_session.VaultGeneration();
     CDetailViewDlg dialog(m_session, std::move(services), std::move(hooks), m_window);
     open(dialog);
     const int result = dialog.exec();
     UpdateActions();
-    return result;
+    // A lock closed the editor and reloaded the vault: the records the command held are gone
+    // and the reload showed everything again.
+    return m_session.VaultGeneration() == generation ? result : kEditorOutlived;
 }
 
 void CRecordCommands::NewRecord() {
@@ -187,8 +205,8 @@ void CRecordCommands::NewRecord() {
     const CUID presetGroup =
         groupID == CUID::Wildcard() || groupID == CUID::EditMarker() ? CUID() : groupID;
     const CUID presetType = m_view.CommandTypeID();
-    if (RunEditor([&](CDetailViewDlg& dialog) { dialog.OpenNew(presetType, presetGroup); }) ==
-        QDialog::Rejected)
+    if (RunEditor([&](CDetailViewDlg& dialog) { dialog.OpenNew(presetType, presetGroup); }) !=
+        QDialog::Accepted)
         return;
     CRecord* added = m_lastAdded;
     if (m_view.Mode() != CMainViewState::kList)
@@ -224,7 +242,9 @@ void CRecordCommands::DuplicateRecord() {
         Refuse(gate.message);
         return;
     }
-    RunEditor([record](CDetailViewDlg& dialog) { dialog.OpenDuplicate(*record); });
+    if (RunEditor([record](CDetailViewDlg& dialog) { dialog.OpenDuplicate(*record); }) ==
+        kEditorOutlived)
+        return;
     if (m_view.Mode() == CMainViewState::kList) {
         m_view.SetSortKey(sortkey::kFieldOneAscending);
         m_view.ShowSelection();
@@ -247,7 +267,8 @@ void CRecordCommands::CustomizeFields() {
     }
     CCustomRecordDlg dialog(std::move(titles), record->GetMasks(), std::move(typeTitles),
                             type != nullptr ? type->GetMasks() : 0, m_window);
-    if (dialog.exec() != QDialog::Accepted)
+    const std::uint64_t generation = m_session.VaultGeneration();
+    if (dialog.exec() != QDialog::Accepted || m_session.VaultGeneration() != generation)
         return;
     const RecordCommandResult result =
         CustomizeRecord(m_session.Database(), *record, dialog.Titles(), dialog.Masks());
@@ -278,7 +299,9 @@ void CRecordCommands::DeleteRecords() {
         Refuse(gate.message);
         return;
     }
-    if (!AppPrompt().AskYesNo(std::string(kDeleteRecordsQuestion), MessageIcon::Question))
+    const std::uint64_t generation = m_session.VaultGeneration();
+    if (!AppPrompt().AskYesNo(std::string(kDeleteRecordsQuestion), MessageIcon::Question) ||
+        m_session.VaultGeneration() != generation)
         return;
     DeleteSelectedRecords();
 }
@@ -319,9 +342,13 @@ void CRecordCommands::ToggleAttachment() {
     if (!writer)
         return;
     CWriterRecordAttachments attachments(*writer);
+    // A lock while the question or the file dialog is open frees the record.
+    const std::uint64_t generation = m_session.VaultGeneration();
     RecordCommandResult result;
     if (record->HasAttachment()) {
-        if (!AppPrompt().AskYesNo(std::string(kDeleteAttachmentQuestion), MessageIcon::Exclamation))
+        if (!AppPrompt().AskYesNo(std::string(kDeleteAttachmentQuestion),
+                                  MessageIcon::Exclamation) ||
+            m_session.VaultGeneration() != generation)
             return;
         result = RemoveAttachmentFromRecord(*record, attachments, m_today);
     } else {
@@ -330,7 +357,8 @@ void CRecordCommands::ToggleAttachment() {
         files.setOption(QFileDialog::DontUseNativeDialog);
         files.setFileMode(QFileDialog::ExistingFile);
         files.setNameFilter(QStringLiteral("All Files (*.*)"));
-        if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty())
+        if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty() ||
+            m_session.VaultGeneration() != generation)
             return;
         const QByteArray path = QFile::encodeName(files.selectedFiles().front());
         result = AddAttachmentToRecord(*record, std::filesystem::path(path.toStdString()),
@@ -344,6 +372,24 @@ void CRecordCommands::ToggleAttachment() {
     m_view.ShowSelection();
     m_view.RecordList()->viewport()->update();
     UpdateActions();
+}
+
+void CRecordCommands::OpenAttachment() {
+    const CRecord* record = m_view.GetSelectedRecord();
+    if (record == nullptr || !record->HasAttachment())
+        return;
+    CAttachmentDownloadDlg dialog(m_session, *record, m_tempFolder, m_window);
+    dialog.exec();
+}
+
+void CRecordCommands::AutoFill() {
+    if (const CRecord* record = m_view.GetSelectedRecord();
+        record != nullptr && autofill::IsAutofillRecord(*record))
+        m_autofill->AutoFill(*record);
+}
+
+void CRecordCommands::PrintSelected() {
+    CRecordPrinter::PrintSelectedRecord(m_view, m_window);
 }
 
 void CRecordCommands::SelectAll() {

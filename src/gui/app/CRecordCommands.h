@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,6 +19,7 @@ namespace cofferly {
 
 class CCategoryItem;
 class CCofferlyDesktopView;
+class CChromiumAutofill;
 class CDetailViewDlg;
 class CEditorCommands;
 class CRecord;
@@ -69,6 +71,17 @@ public:
 
     // The date the attachment command stamps into field 10; the local date when empty.
     void SetToday(TodayFunction today) { m_today = std::move(today); }
+    // The pop-up menu's "E&xport/Email cvx": the export of the selection, set by the window.
+    void SetExportCommand(std::function<void()> command) { m_exportCommand = std::move(command); }
+    const std::function<void()>& ExportCommand() const { return m_exportCommand; }
+    // "Auto Fill": the selected web login into its page in the browser.
+    void AutoFill();
+    // The pop-up menu's "&Print": the selected record.
+    void PrintSelected();
+    // The private folder an opened attachment is decrypted into.
+    void SetTempFolder(std::filesystem::path folder) { m_tempFolder = std::move(folder); }
+    // The attachment download dialog for the selected record (the detail pane's attachment line).
+    void OpenAttachment();
 
 private:
     void UpdateActions();
@@ -77,7 +90,9 @@ private:
     // Refuses with the message when the record's group does not let the user edit.
     bool MayEdit(const CRecord& record) const;
     const CCategoryItem* GroupOf(const CUID& groupID) const;
-    // Runs the record editor opened by open; its result code.
+    // What RunEditor answers when a lock cleared the vault while the editor was open.
+    static constexpr int kEditorOutlived = -1;
+    // Runs the record editor opened by open; its result code, or kEditorOutlived.
     int RunEditor(const std::function<void(CDetailViewDlg&)>& open);
     // Tells the smart lists of a changed record and shows the change by mode.
     void ShowMoved(CRecord* lastChanged, bool typeChange);
@@ -87,6 +102,8 @@ private:
     CEditorCommands& m_editors;
     QWidget* m_window;
     TodayFunction m_today;
+    std::filesystem::path m_tempFolder;
+    std::function<void()> m_exportCommand;
     bool m_deleting = false;
     // The record the running editor stored as new, if any.
     CRecord* m_lastAdded = nullptr;
@@ -98,6 +115,8 @@ private:
     QAction* m_customize = nullptr;
     QAction* m_attachment = nullptr;
     QAction* m_selectAll = nullptr;
+    QAction* m_autofillAction = nullptr;
+    CChromiumAutofill* m_autofill;
 };
 
 } // namespace cofferly

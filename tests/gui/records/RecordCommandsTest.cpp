@@ -5,6 +5,7 @@
 #include "core/model/CTypeItem.h"
 #include "core/prefs/SortKey.h"
 #include "core/view/CMainViewState.h"
+#include "gui/app/CLockController.h"
 #include "gui/views/CRecordListModel.h"
 
 #include <QComboBox>
@@ -168,6 +169,45 @@ TEST_F(RecordCommandsTest, AttachmentIsLimitedUploadedAndDeletedAfterAsking) {
         model->data(model->index(model->RowOf(record), column), Qt::DecorationRole).isValid());
     Frame()->ReloadVault();
     EXPECT_FALSE(Database().GetRecords().FindRecordByID(id)->HasAttachment());
+}
+
+// The idle lock can come while a command waits in a dialog of its own; the unlock reloads the
+// vault, so the record the command picked no longer exists and must not be touched.
+TEST_F(RecordCommandsTest, LockWhileTheFileDialogIsOpenDropsTheAttachment) {
+    ASSERT_TRUE(StartAs(e2e::kUser, e2e::kPassword));
+    CRecord* record = RecordsIn("Shared", 1).front();
+    const CUID id = record->GetID();
+    ChooseGroup("Shared");
+    SelectRows({record});
+    const std::filesystem::path file = WriteFile(m_client->Root() / "late.txt", 100);
+
+    CUiScript script;
+    script
+        .Then([] { return ModalNamed("attachmentFileDialog") != nullptr; },
+              [this] {
+                  QMetaObject::invokeMethod(
+                      Frame(), [this] { Frame()->Lock().Lock(); }, Qt::QueuedConnection);
+              },
+              "file dialog")
+        .Then([] { return ModalNamed("unlockDialog") != nullptr; },
+              [] {
+                  QWidget* unlock = ModalNamed("unlockDialog");
+                  SetText(unlock, "unlockPasswordEdit", e2e::kPassword);
+                  Click(unlock, "unlockOkButton");
+              },
+              "unlock")
+        .Then([this] { return !Frame()->Lock().IsLocked() && !Frame()->IsBusy(); },
+              [file] {
+                  ChooseFile(ModalNamed("attachmentFileDialog"),
+                             QString::fromStdString(file.string()));
+              },
+              "file chosen after the unlock");
+    ASSERT_TRUE(RunScripted(script, [this] { Records().ToggleAttachment(); }));
+
+    const CRecord* reloaded = Database().GetRecords().FindRecordByID(id);
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_FALSE(reloaded->HasAttachment());
+    EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(RecordCommandsTest, NewEditAndDuplicateRefreshTheList) {
