@@ -10,6 +10,8 @@
 #include <QListView>
 #include <QListWidget>
 #include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -83,9 +85,40 @@ CPanelViewCtrl::CPanelViewCtrl(CRecordIcons& icons, QWidget* parent)
     m_records->setDragDropMode(QAbstractItemView::DragOnly);
     m_records->setDefaultDropAction(Qt::MoveAction);
 
+    // The smart list's heading collapses the list, giving its room to the types, and expands it
+    // again to the height it had.
+    auto* smartHeader = new QToolButton;
+    smartHeader->setObjectName(QStringLiteral("smartTypesHeader"));
+    smartHeader->setText(QStringLiteral("Smart Types"));
+    smartHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    smartHeader->setArrowType(Qt::DownArrow);
+    smartHeader->setAutoRaise(true);
+    smartHeader->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* smartBox = new QWidget;
+    auto* smartLayout = new QVBoxLayout(smartBox);
+    smartLayout->setContentsMargins(0, 0, 0, 0);
+    smartLayout->setSpacing(0);
+    smartLayout->addWidget(smartHeader);
+    smartLayout->addWidget(m_smart, 1);
+    smartLayout->addStretch(0);
+
     auto* left = new QSplitter(Qt::Vertical);
     left->addWidget(m_types);
-    left->addWidget(m_smart);
+    left->addWidget(smartBox);
+    connect(smartHeader, &QToolButton::clicked, this, [this, left, smartHeader] {
+        const bool collapse = m_smart->isVisible();
+        const QList<int> sizes = left->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (collapse) {
+            m_smartHeight = sizes.value(1);
+            left->setSizes(
+                {total - smartHeader->sizeHint().height(), smartHeader->sizeHint().height()});
+        } else {
+            left->setSizes({total - m_smartHeight, m_smartHeight});
+        }
+        m_smart->setVisible(!collapse);
+        smartHeader->setArrowType(collapse ? Qt::RightArrow : Qt::DownArrow);
+    });
     left->setStretchFactor(0, 3);
     left->setStretchFactor(1, 1);
     m_splitter = new QSplitter(Qt::Horizontal);

@@ -62,6 +62,8 @@ private:
     CRecordIcons& m_icons;
     std::vector<CUID> m_typeIDs;
     int m_smartRow = -1;
+    // The smart list's height before its heading collapsed it.
+    int m_smartHeight = 0;
     bool m_filling = false;
 };
 

@@ -68,6 +68,18 @@ TEST_F(PanelModeTest, ViewingARecordRaisesRecentlyViewedAndTheServerKeepsIt) {
     auto* smartList = Frame()->findChild<QListWidget*>("panelSmartList");
     emit smartList->itemClicked(smartList->item(1));
     EXPECT_TRUE(ListLabels("panelRecordList").contains("build-bot"));
+
+    // The heading collapses the smart list, giving its room to the types, and expands it again.
+    auto* heading = Frame()->findChild<QToolButton*>("smartTypesHeader");
+    auto* typeList = Frame()->findChild<QListWidget*>("panelTypeList");
+    ASSERT_NE(heading, nullptr);
+    const int typesHeight = typeList->height();
+    QTest::mouseClick(heading, Qt::LeftButton);
+    EXPECT_FALSE(smartList->isVisible());
+    EXPECT_GT(typeList->height(), typesHeight);
+    QTest::mouseClick(heading, Qt::LeftButton);
+    EXPECT_TRUE(smartList->isVisible());
+    EXPECT_EQ(typeList->height(), typesHeight);
 }
 
 class TreeModeTest : public ViewFixture {};
