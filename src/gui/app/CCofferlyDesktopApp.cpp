@@ -121,7 +121,7 @@ bool CCofferlyDesktopApp::InitInstance(const QStringList& arguments) {
         return false;
     }
 
-    m_frame = std::make_unique<CMainFrame>(*m_session);
+    m_frame = std::make_unique<CMainFrame>(*m_session, m_tempFolder);
     new CViewCommands(*m_frame, *m_session);
     const bool relaunched =
         m_commandLine == QString::fromUtf8(CWindowPlacement::kRelaunchArgument.data(),

@@ -7,6 +7,7 @@
 #include "core/service/CDBConnector.h"
 #include "gui/app/CBasicProgressBar.h"
 #include "gui/app/CEditorCommands.h"
+#include "gui/app/CExchangeCommands.h"
 #include "gui/app/CLockController.h"
 #include "gui/app/CRecordCommands.h"
 #include "gui/dialogs/CDBConnectionDlg.h"
@@ -15,6 +16,7 @@
 #include "gui/platform/ExitAtOnce.h"
 #include "gui/platform/ShellOpen.h"
 #include "gui/views/CCofferlyDesktopView.h"
+#include "gui/views/CRecordPrinter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -54,11 +56,14 @@ ScreenRect WorkArea() {
 
 } // namespace
 
-CMainFrame::CMainFrame(CSession& session, QWidget* parent)
+CMainFrame::CMainFrame(CSession& session, const std::filesystem::path& tempFolder, QWidget* parent)
     : QMainWindow(parent), m_session(session), m_view(new CCofferlyDesktopView(session, this)),
       m_lock(new CLockController(*this, session)),
       m_editors(new CEditorCommands(session, m_view, this)),
-      m_records(new CRecordCommands(session, *m_view, *m_editors, this)) {
+      m_records(new CRecordCommands(session, *m_view, *m_editors, this)),
+      m_exchange(new CExchangeCommands(session, *m_view, tempFolder, this)) {
+    m_records->SetTempFolder(tempFolder);
+    m_records->SetExportCommand([this] { m_exchange->ExportCvx(); });
     setObjectName("mainFrame");
     setWindowTitle(kTitle);
     setMinimumSize(CWindowPlacement::kMinimumWidth, CWindowPlacement::kMinimumHeight);
@@ -69,6 +74,13 @@ CMainFrame::CMainFrame(CSession& session, QWidget* parent)
     statusBar()->setVisible(false);
 
     connect(m_view, &CCofferlyDesktopView::ReloadRequested, this, &CMainFrame::ReloadVault);
+    connect(m_view, &CCofferlyDesktopView::FilesDropped, m_exchange,
+            &CExchangeCommands::ImportFiles);
+    // A later start hands over the file it was given.
+    connect(this, &CMainFrame::CommandLineReceived, m_exchange, [this](const QString& line) {
+        if (!line.trimmed().isEmpty())
+            m_exchange->OpenFile(line);
+    });
     m_session.Connector()->SetServiceErrorHandler([this](std::uint16_t code) {
         CUiDispatcher::Instance().RunAndWait([this, code] { HandleServiceNotice(code); });
     });
@@ -82,6 +94,18 @@ CMainFrame::~CMainFrame() {
 void CMainFrame::BuildMenus() {
     QMenu* file = menuBar()->addMenu("&File");
     file->setObjectName("fileMenu");
+    m_exchange->AddMenus(file);
+    file->addSeparator();
+    QAction* print = file->addAction("&Print...");
+    print->setObjectName("printAction");
+    print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(print, &QAction::triggered, this,
+            [this] { CRecordPrinter::PrintRecordList(*m_view, false, this); });
+    QAction* preview = file->addAction("Print Pre&view");
+    preview->setObjectName("printPreviewAction");
+    connect(preview, &QAction::triggered, this,
+            [this] { CRecordPrinter::PrintRecordList(*m_view, true, this); });
+    file->addSeparator();
     QAction* exit = file->addAction("E&xit");
     exit->setObjectName("exitAction");
     connect(exit, &QAction::triggered, this, &QWidget::close);

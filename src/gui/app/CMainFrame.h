@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 class QAction;
@@ -12,6 +13,7 @@ namespace cofferly {
 
 class CCofferlyDesktopView;
 class CEditorCommands;
+class CExchangeCommands;
 class CLockController;
 class CRecordCommands;
 class CSession;
@@ -24,13 +26,17 @@ class CMainFrame : public QMainWindow {
 public:
     static constexpr const char* kTitle = "Cofferly: Teams Edition";
 
-    explicit CMainFrame(CSession& session, QWidget* parent = nullptr);
+    // tempFolder is the client's private temporary folder: opened attachments and mailed exports
+    // go there.
+    explicit CMainFrame(CSession& session, const std::filesystem::path& tempFolder = {},
+                        QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     CCofferlyDesktopView* View() const { return m_view; }
     CLockController& Lock() const { return *m_lock; }
     CEditorCommands& Editors() const { return *m_editors; }
     CRecordCommands& Records() const { return *m_records; }
+    CExchangeCommands& Exchange() const { return *m_exchange; }
 
     // Applies the stored WINDOWPOS text (normalised, clamped to the primary screen's work
     // area, "/rl" offset) and shows the window, maximised when it was.
@@ -67,6 +73,7 @@ private:
     CLockController* m_lock;
     CEditorCommands* m_editors;
     CRecordCommands* m_records;
+    CExchangeCommands* m_exchange;
     QAction* m_maskAction = nullptr;
     QAction* m_detailsAction = nullptr;
     QString m_lastCommandLine;

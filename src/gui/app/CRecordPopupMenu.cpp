@@ -4,6 +4,7 @@
 #include "core/edit/RecordCommands.h"
 #include "core/model/CDatabaseObj.h"
 #include "core/model/CRecord.h"
+#include "core/view/AutofillRules.h"
 #include "core/view/CMainViewState.h"
 #include "gui/app/CEditorCommands.h"
 #include "gui/app/CRecordCommands.h"
@@ -83,10 +84,15 @@ CRecordPopupMenu::CRecordPopupMenu(CRecordCommands& commands, CSession& session,
     connect(remove, &QAction::triggered, &commands, &CRecordCommands::DeleteRecords);
     QAction* duplicate = AddEntry(this, "Duplicate...", "popupDuplicateAction");
     connect(duplicate, &QAction::triggered, &commands, &CRecordCommands::DuplicateRecord);
-    // Export, autofill and printing of a record arrive with their own commands.
-    AddEntry(this, "E&xport/Email cvx", "popupExportAction")->setEnabled(false);
-    AddEntry(this, "Auto Fill", "popupAutoFillAction")->setEnabled(false);
-    AddEntry(this, "&Print", "popupPrintAction")->setEnabled(false);
+    QAction* exportRecords = AddEntry(this, "E&xport/Email cvx", "popupExportAction");
+    connect(exportRecords, &QAction::triggered, &commands, [&commands] {
+        if (commands.ExportCommand())
+            commands.ExportCommand()();
+    });
+    QAction* autoFill = AddEntry(this, "Auto Fill", "popupAutoFillAction");
+    connect(autoFill, &QAction::triggered, &commands, &CRecordCommands::AutoFill);
+    QAction* print = AddEntry(this, "&Print", "popupPrintAction");
+    connect(print, &QAction::triggered, &commands, &CRecordCommands::PrintSelected);
 
     auto* attachment = new QAction(selected != nullptr && selected->HasAttachment()
                                        ? QStringLiteral("Delete Attachment")
@@ -102,7 +108,11 @@ CRecordPopupMenu::CRecordPopupMenu(CRecordCommands& commands, CSession& session,
     edit->setEnabled(count == 1 && selected != nullptr);
     duplicate->setEnabled(count == 1 && selected != nullptr);
     customize->setEnabled(count == 1 && selected != nullptr);
+    print->setEnabled(count == 1 && selected != nullptr);
+    autoFill->setEnabled(count == 1 && selected != nullptr &&
+                         autofill::IsAutofillRecord(*selected));
     remove->setEnabled(count > 0);
+    exportRecords->setEnabled(count > 0 && commands.ExportCommand() != nullptr);
 }
 
 } // namespace cofferly

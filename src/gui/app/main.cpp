@@ -7,6 +7,8 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // Ties the windows to the installed desktop entry (its name and icon in the task bar).
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.brindlecot.Cofferly"));
     cofferly::CCofferlyDesktopApp desktop;
     return desktop.Run(QApplication::arguments().mid(1));
 }

@@ -24,17 +24,21 @@
 #include "gui/views/CViewedWorker.h"
 
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QTreeView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -42,6 +46,19 @@
 namespace cofferly {
 
 namespace {
+
+// The local files of a drag; empty when it carries anything else.
+QStringList DroppedFiles(const QMimeData* data) {
+    QStringList paths;
+    if (data == nullptr || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths << url.toLocalFile();
+    }
+    return paths;
+}
 
 constexpr int kMinimumListFontPixels = 15;
 // How long after the last move of a column border its width is stored.
@@ -95,6 +112,7 @@ QFont StoredListFont(CSession& session, int pixelsPerInch) {
 
 CCofferlyDesktopView::CCofferlyDesktopView(CSession& session, QWidget* parent)
     : QWidget(parent), m_session(session), m_locale(CaptureLocale()) {
+    setAcceptDrops(true);
     if (const std::shared_ptr<CAppPrefMgr>& prefs = session.Prefs()) {
         m_state = CMainViewState::FromPreferences(*prefs);
         m_search = SearchOptionsFromPreferences(
@@ -196,6 +214,22 @@ CCofferlyDesktopView::~CCofferlyDesktopView() {
     // Ending at once (a fatal service notice) skips this, as it skips all closing work.
     if (m_session.Prefs() && m_session.Prefs()->GetClearClipboardOnExit() == 1)
         m_clipboard->ClearIfOurs();
+}
+
+void CCofferlyDesktopView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CCofferlyDesktopView::dropEvent(QDropEvent* event) {
+    const QStringList paths = DroppedFiles(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The import asks questions and runs behind the busy window; the file manager's drag ends
+    // first.
+    QMetaObject::invokeMethod(
+        this, [this, paths] { emit FilesDropped(paths); }, Qt::QueuedConnection);
 }
 
 void CCofferlyDesktopView::showEvent(QShowEvent* event) {

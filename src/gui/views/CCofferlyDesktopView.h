@@ -145,9 +145,13 @@ signals:
     void PopupMenuRequested(const QPoint& globalPosition);
     // Panel mode: a record row was dropped on the row of type.
     void RecordDroppedOnType(CRecord* record, const CUID& type);
+    // Files dragged from the file manager were dropped on the view, in the order given.
+    void FilesDropped(const QStringList& paths);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildButtonRow();

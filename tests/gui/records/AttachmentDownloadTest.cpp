@@ -133,7 +133,7 @@ TEST_F(AttachmentDownloadTest, OpenAndShowInFolderWriteTheAttachmentAndThePaneAs
     ASSERT_EQ(contents.size(), 26u);
 
     // The pane draws the attachment's name as a link; clicking it, or double-clicking its line,
-    // asks for the download dialog.
+    // opens the download dialog (closed here each time).
     ASSERT_TRUE(SelectRow("alice"));
     ASSERT_EQ(View()->GetSelectedRecord(), record);
     CCofferlyDetailView* pane = View()->DetailPane();
@@ -144,9 +144,20 @@ TEST_F(AttachmentDownloadTest, OpenAndShowInFolderWriteTheAttachmentAndThePaneAs
         std::find_if(areas.begin(), areas.end(), [](const auto& area) { return area.attachment; });
     ASSERT_NE(link, areas.end());
     const QRect linkRect = link->rect;
-    QTest::mouseClick(pane, Qt::LeftButton, {}, linkRect.center());
+    // Each press opens the download dialog, which the script closes again.
+    const auto pressOpensTheDialog = [this](const std::function<void()>& press) {
+        CUiScript script;
+        script.Then(
+            [] { return ModalNamed("attachmentDownloadDialog") != nullptr; },
+            [] { qobject_cast<QDialog*>(ModalNamed("attachmentDownloadDialog"))->reject(); },
+            "download dialog");
+        return RunScripted(script, press);
+    };
+    ASSERT_TRUE(pressOpensTheDialog(
+        [&] { QTest::mouseClick(pane, Qt::LeftButton, {}, linkRect.center()); }));
     EXPECT_EQ(asked.count(), 1);
-    QTest::mouseDClick(pane, Qt::LeftButton, {}, QPoint(10, linkRect.center().y()));
+    ASSERT_TRUE(pressOpensTheDialog(
+        [&] { QTest::mouseDClick(pane, Qt::LeftButton, {}, QPoint(10, linkRect.center().y())); }));
     EXPECT_EQ(asked.count(), 2);
 
     // Open: into the private temporary folder, then to the desktop's opener.

@@ -45,11 +45,11 @@ protected:
         RecordsFixture::TearDown();
     }
 
-    // Signs in and builds the commands the way the main window does.
+    // Signs in; the commands are the main window's.
     bool Start(const char* user, const char* password, bool restart = false) {
         if (!(restart ? RestartAs(user, password) : StartAs(user, password)))
             return false;
-        m_commands = new CExchangeCommands(Session(), *View(), m_app->TempFolder(), Frame());
+        m_commands = &Frame()->Exchange();
         return true;
     }
     CExchangeCommands& Commands() const { return *m_commands; }

@@ -52,11 +52,12 @@ TEST_F(PopupMenuTest, GroupAndTypeEntriesMoveAndRetypeAndTheSelectionGreysEntrie
     const QList<QAction*> entries = menu->actions();
     ASSERT_GT(entries.size(), CRecordPopupMenu::kAttachmentPosition - 1);
     EXPECT_EQ(entries.back()->text(), "Add Attachment");
-    for (const char* name : {"popupEditAction", "popupCustomizeAction", "popupDeleteAction",
-                             "popupDuplicateAction", "popupAttachmentAction"})
+    for (const char* name :
+         {"popupEditAction", "popupCustomizeAction", "popupDeleteAction", "popupDuplicateAction",
+          "popupAttachmentAction", "popupExportAction", "popupPrintAction"})
         EXPECT_TRUE(Enabled(menu.get(), name)) << name;
-    for (const char* name : {"popupExportAction", "popupAutoFillAction", "popupPrintAction"})
-        EXPECT_FALSE(Enabled(menu.get(), name)) << name;
+    // Only a web login fills a page.
+    EXPECT_EQ(Enabled(menu.get(), "popupAutoFillAction"), type == "Web Login");
     QMenu* groups = menu->GroupMenu();
     EXPECT_EQ(Texts(groups).back(), "Edit Groups...");
     EXPECT_EQ(Texts(menu->TypeMenu()).back(), "Edit Types...");
