@@ -238,6 +238,14 @@ bool CExchangeCommands::Refuse(std::string_view message) const {
     return false;
 }
 
+bool CExchangeCommands::Permitted(Gate gate) const {
+    const CUserItem* user = m_session.CurrentUser();
+    if (m_running || user == nullptr)
+        return false;
+    const GateResult result = CheckGate(gate, *user);
+    return result.allowed || Refuse(result.message);
+}
+
 bool CExchangeCommands::GroupSelected() const {
     return m_view.GetCurrentGroupID() != CUID::Wildcard() || Refuse(GateMessage::ImportNoGroup);
 }
@@ -303,14 +311,8 @@ void CExchangeCommands::ImportCvxFolder() {
 }
 
 void CExchangeCommands::ImportFiles(const QStringList& paths) {
-    const CUserItem* user = m_session.CurrentUser();
-    if (m_running || user == nullptr)
+    if (!Permitted(Gate::ImportDroppedFiles))
         return;
-    const GateResult gate = CheckGate(Gate::ImportDroppedFiles, *user);
-    if (!gate.allowed) {
-        Refuse(gate.message);
-        return;
-    }
     if (!GroupSelected())
         return;
     for (const QString& path : paths)
@@ -470,14 +472,8 @@ fs::path CExchangeCommands::ChooseOpenFile(const QString& title, const std::stri
 }
 
 void CExchangeCommands::Backup() {
-    const CUserItem* user = m_session.CurrentUser();
-    if (m_running || user == nullptr)
+    if (!Permitted(Gate::Backup))
         return;
-    const GateResult gate = CheckGate(Gate::Backup, *user);
-    if (!gate.allowed) {
-        Refuse(gate.message);
-        return;
-    }
     if (!CExportImportTipDlg::Pass(ExchangeTip::Backup, m_session.Prefs().get(), m_window))
         return;
     fs::path target;
@@ -493,14 +489,8 @@ void CExchangeCommands::Backup() {
 }
 
 void CExchangeCommands::RestoreFromFile() {
-    const CUserItem* user = m_session.CurrentUser();
-    if (m_running || user == nullptr)
+    if (!Permitted(Gate::Restore))
         return;
-    const GateResult gate = CheckGate(Gate::Restore, *user);
-    if (!gate.allowed) {
-        Refuse(gate.message);
-        return;
-    }
     if (!GroupSelected())
         return;
     const fs::path file = ChooseOpenFile(
@@ -513,14 +503,8 @@ void CExchangeCommands::RestoreFromFile() {
 }
 
 void CExchangeCommands::RestoreFromFolder() {
-    const CUserItem* user = m_session.CurrentUser();
-    if (m_running || user == nullptr)
+    if (!Permitted(Gate::Restore))
         return;
-    const GateResult gate = CheckGate(Gate::Restore, *user);
-    if (!gate.allowed) {
-        Refuse(gate.message);
-        return;
-    }
     if (!GroupSelected() ||
         !CExportImportTipDlg::Pass(ExchangeTip::Restore, m_session.Prefs().get(), m_window))
         return;
@@ -552,7 +536,9 @@ void CExchangeCommands::DeDupe() {
         break;
     }
     CDeDupeDlg dialog(plan.message, plan.duplicates, m_window);
-    if (dialog.exec() != QDialog::Accepted)
+    // A lock while the dialog is open reloads the vault and frees the duplicates found.
+    const std::uint64_t generation = m_session.VaultGeneration();
+    if (dialog.exec() != QDialog::Accepted || m_session.VaultGeneration() != generation)
         return;
     const CRunning running(m_running);
     m_view.ReleaseVault();

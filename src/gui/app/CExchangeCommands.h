@@ -2,6 +2,7 @@
 
 #include "core/exchange/ExchangeKind.h"
 #include "core/exchange/ExchangeUi.h"
+#include "core/model/Permissions.h"
 
 #include <QObject>
 #include <QStringList>
@@ -66,6 +67,9 @@ private:
     CCategoryItem* CurrentGroup() const;
     bool Refuse(std::string_view message) const;
     bool ImportAllowed() const;
+    // Nothing starts while another command runs or without a signed-in user; a closed gate
+    // shows its refusal.
+    bool Permitted(Gate gate) const;
     bool GroupSelected() const;
     void ImportFileOfKind(ExchangeKind kind, const std::string& filter, int selectedFilter);
     // Runs what starts an import (dialogs and password on this thread) and, when a worker took

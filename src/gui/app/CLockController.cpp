@@ -4,6 +4,7 @@
 #include "core/app/LockRules.h"
 #include "core/model/CUserItem.h"
 #include "core/prefs/CAppPrefMgr.h"
+#include "gui/app/CBasicProgressBar.h"
 #include "gui/app/CMainFrame.h"
 #include "gui/dialogs/CGetPasswordDlg.h"
 #include "gui/platform/CQtPrompt.h"
@@ -68,6 +69,12 @@ void CLockController::LockCommand() {
 void CLockController::Lock() {
     if (m_promptShowing || m_frame.IsBusy())
         return;
+    // A worker behind the busy window (a deletion, an import, an export) uses the vault a lock
+    // would free: the lock waits until it is done.
+    if (CBasicProgressBar::Current() != nullptr) {
+        m_idleTimer.start(kBusyRetryMs);
+        return;
+    }
     m_idleTimer.stop();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(widget);

@@ -18,6 +18,8 @@ class CLockController : public QObject {
     Q_OBJECT
 public:
     static constexpr int kMinuteMs = 60000;
+    // How soon a lock that found a worker running tries again.
+    static constexpr int kBusyRetryMs = 1000;
 
     CLockController(CMainFrame& frame, CSession& session);
     ~CLockController() override;

@@ -2,9 +2,13 @@
 
 #include "core/app/CSession.h"
 #include "core/model/CUserItem.h"
+#include "gui/app/CBasicProgressBar.h"
 #include "gui/app/CLockController.h"
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace cofferly::guitest {
 namespace {
@@ -67,6 +71,34 @@ TEST_F(LockTest, LockEmptiesTheDisplaysAndTheRightPasswordReloads) {
     EXPECT_TRUE(m_client->ExitCodes().empty());
     // The right password reset the count the wrong one had raised.
     EXPECT_EQ(m_app->Session()->Prefs()->GetLoginAttemptCount(), 0);
+}
+
+// A deletion, import or export worker uses the vault that a lock frees, so an idle lock that
+// comes while the busy window shows waits for the worker to end.
+TEST_F(LockTest, LockWaitsForTheWorkerBehindTheBusyWindow) {
+    ASSERT_TRUE(StartSignedIn());
+    std::atomic<bool> release{false};
+    bool lockedDuringWork = true;
+    CUiScript script;
+    script
+        .Then([] { return CBasicProgressBar::Current() != nullptr; },
+              [&] {
+                  Frame()->Lock().Lock();
+                  lockedDuringWork = Frame()->Lock().IsLocked();
+                  release = true;
+              },
+              "busy window")
+        .Then([] { return ModalNamed("unlockDialog") != nullptr; },
+              [] { TypeAndSubmit(e2e::kPassword); }, "unlock after the work");
+    script.Start();
+    CBasicProgressBar::Run(BusyMode::DeleteRecords, [&] {
+        for (int waited = 0; !release && waited < 1000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    ASSERT_TRUE(script.Finish());
+    EXPECT_FALSE(lockedDuringWork);
+    EXPECT_FALSE(Frame()->Lock().IsLocked());
+    EXPECT_GT(RowCount(), 0);
 }
 
 TEST_F(LockTest, TenWrongPasswordsLockTheUserOutAndQuitEndsTheProgram) {
