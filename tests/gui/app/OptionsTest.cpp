@@ -233,6 +233,14 @@ TEST_F(TrayTest, MinimisingGoesToTheTrayWhereOneExistsAndRunAtStartUpWritesTheEn
     Commands().Tray().Menu()->findChild<QAction*>("trayOpenAction")->trigger();
     EXPECT_TRUE(Frame()->isVisible());
     EXPECT_FALSE(Frame()->isMinimized());
+    // "Add" is the New Item command: the record editor opens.
+    CUiScript add;
+    add.Then([] { return ModalNamed("detailViewDialog") != nullptr; },
+             [] { qobject_cast<QDialog*>(ModalNamed("detailViewDialog"))->reject(); },
+             "record editor");
+    add.Start();
+    Commands().Tray().Menu()->findChild<QAction*>("trayAddAction")->trigger();
+    EXPECT_TRUE(add.Finish());
 
     RunOptions(0, [](QWidget* dialog) {
         Child<QRadioButton>(dialog, "minimiseTaskBarRadio")->click();
