@@ -4,6 +4,7 @@
 #include "core/edit/RecordCommands.h"
 #include "core/model/CTypeItem.h"
 #include "core/prefs/SortKey.h"
+#include "core/search/CSmartTypesMgr.h"
 #include "core/view/CMainViewState.h"
 #include "gui/app/CLockController.h"
 #include "gui/views/CRecordListModel.h"
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
 
 namespace cofferly::guitest {
@@ -240,6 +242,9 @@ TEST_F(RecordCommandsTest, NewEditAndDuplicateRefreshTheList) {
                           }));
     EXPECT_EQ(added->GetField(0), "aaa edited login");
     EXPECT_EQ(View()->GetSelectedRecord(), added);
+    const std::vector<CRecord*> modified =
+        CSmartTypesMgr::Instance()->GetContents(SmartKind::RecentlyModified);
+    EXPECT_NE(std::find(modified.begin(), modified.end(), added), modified.end());
     const CRecordListModel* model = View()->RecordList()->Model();
     bool listed = false;
     for (int row = 0; row < model->rowCount(); ++row) {
