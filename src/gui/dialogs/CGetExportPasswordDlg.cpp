@@ -8,6 +8,7 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,7 +18,8 @@ namespace cofferly {
 CGetExportPasswordDlg::CGetExportPasswordDlg(QWidget* parent)
     : QDialog(parent), m_password(new QLineEdit(this)), m_confirm(new QLineEdit(this)) {
     setObjectName("exportPasswordDialog");
-    setWindowTitle("Export Password");
+    setWindowTitle("Set Password");
+    auto* prompt = new QLabel("Enter a password (optional) for this cvx file.", this);
     auto* form = new QFormLayout;
     for (QLineEdit* edit : {m_password, m_confirm}) {
         edit->setEchoMode(QLineEdit::Password);
@@ -25,11 +27,13 @@ CGetExportPasswordDlg::CGetExportPasswordDlg(QWidget* parent)
     }
     m_password->setObjectName("exportPasswordEdit");
     m_confirm->setObjectName("exportConfirmEdit");
-    form->addRow("Password:", m_password);
-    form->addRow("Confirm Password:", m_confirm);
+    form->addRow("&Password:", m_password);
+    form->addRow("&Confirm:", m_confirm);
+    form->addRow(QString(), new QLabel("(Password is case sensitive)", this));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName("okButton");
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(prompt);
     layout->addLayout(form);
     layout->addWidget(buttons);
     setMinimumWidth(360);

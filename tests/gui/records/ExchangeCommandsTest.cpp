@@ -208,6 +208,28 @@ TEST_F(ExchangeCommandsTest, CsvRoundTripOtherManagersAndDroppedFiles) {
     EXPECT_EQ(busy.Titles().size(), 2);
 }
 
+// Scenario 6: a later start hands its file to the running window, which asks before importing.
+TEST_F(ExchangeCommandsTest, FileHandedOverByALaterStartIsImportedAfterAsking) {
+    ASSERT_TRUE(Start("alice@example.com", "alice-password"));
+    const std::string personal = "Personal-alice@example.com";
+    ChooseGroup(personal);
+    const fs::path file = m_dir / "handed over.csv";
+    std::ofstream(file) << "Title,User\r\nHanded over,carol\r\n";
+    const std::size_t count = FieldsOfGroup(personal).size();
+
+    m_prompt->Queue(PromptAnswer::No);
+    Frame()->OpenCommandLine(QString::fromStdString("\"" + file.string() + "\""));
+    EXPECT_EQ(m_prompt->Texts(),
+              std::vector<std::string>{"Do you want to import the file handed over.csv?"});
+    EXPECT_EQ(FieldsOfGroup(personal).size(), count);
+
+    Frame()->OpenCommandLine(QString::fromStdString(file.string()));
+    EXPECT_EQ(FieldsOfGroup(personal).size(), count + 2);
+    // A plain CSV line's first value names the record's type.
+    ASSERT_NE(FindRecord("carol"), nullptr);
+    EXPECT_EQ(FindRecord("carol")->GetGroupID(), FindGroup(personal)->GetID());
+}
+
 // Scenarios 7 and 8: the import commands refuse "All Groups"; bob may export (and mail the
 // file) but neither import, back up, restore nor dedupe.
 TEST_F(ExchangeCommandsTest, GatesAndTheMailHandOff) {
