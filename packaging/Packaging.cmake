@@ -31,8 +31,8 @@ endforeach()
 install(FILES ${cofferly_icon_source}/scalable/emblems/emblem-readonly.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME cofferly.svg
         COMPONENT client)
-install(FILES ${cofferly_packaging}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/cofferly
-        COMPONENT client)
+install(FILES ${cofferly_packaging}/copyright ${cofferly_packaging}/user-guide.html
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/cofferly COMPONENT client)
 
 if(TARGET cofferly-server)
   install(TARGETS cofferly-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)

@@ -8,39 +8,30 @@
 #include "gui/app/CBasicProgressBar.h"
 #include "gui/app/CEditorCommands.h"
 #include "gui/app/CExchangeCommands.h"
+#include "gui/app/CHelpCommands.h"
 #include "gui/app/CLockController.h"
 #include "gui/app/CRecordCommands.h"
 #include "gui/dialogs/CDBConnectionDlg.h"
 #include "gui/platform/CQtPrompt.h"
 #include "gui/platform/CUiDispatcher.h"
 #include "gui/platform/ExitAtOnce.h"
-#include "gui/platform/ShellOpen.h"
 #include "gui/views/CCofferlyDesktopView.h"
 #include "gui/views/CRecordPrinter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QUrl>
 
 namespace cofferly {
 
 namespace {
-
-constexpr const char* kUserGuideFile = "Cofferly User Guide.pdf";
-constexpr const char* kFaqPage = "https://www.cofferly.example/teams/faq";
-constexpr const char* kSupportPage = "https://www.cofferly.example/teams/support";
-constexpr const char* kDownloadsPage = "https://www.cofferly.example/teams/downloads";
 
 ScreenRect ToScreenRect(const QRect& rect) {
     return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
@@ -149,21 +140,7 @@ void CMainFrame::BuildMenus() {
 
     QMenu* help = menuBar()->addMenu("&Help");
     help->setObjectName("helpMenu");
-    connect(help->addAction("Cofferly &User Guide"), &QAction::triggered, this, [] {
-        const QString guide = QDir(QCoreApplication::applicationDirPath()).filePath(kUserGuideFile);
-        ShellOpen(QUrl::fromLocalFile(guide).toString().toStdString());
-    });
-    connect(help->addAction("&Frequently Asked Questions"), &QAction::triggered, this,
-            [] { ShellOpen(kFaqPage); });
-    connect(help->addAction("Technical &Support"), &QAction::triggered, this,
-            [] { ShellOpen(kSupportPage); });
-    connect(help->addAction("&Downloads"), &QAction::triggered, this,
-            [] { ShellOpen(kDownloadsPage); });
-    connect(help->addAction("R&eset Password..."), &QAction::triggered, m_editors,
-            &CEditorCommands::ResetPassword);
-    help->addSeparator();
-    connect(help->addAction("&About Cofferly..."), &QAction::triggered, this,
-            [this] { QMessageBox::about(this, "About Cofferly", "Cofferly: Teams Edition"); });
+    (new CHelpCommands(*m_editors, this))->AddMenu(help);
 
     // Menu use counts as input for the idle lock.
     for (QMenu* menu : {file, item, view, help})
