@@ -29,7 +29,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     auto* licences = new QPlainTextEdit(LicenceText(), this);
     licences->setObjectName("aboutLicencesText");
     licences->setReadOnly(true);
-    licences->setMinimumSize(460, 220);
+    licences->setMinimumSize(520, 240);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName("okButton");

@@ -93,6 +93,18 @@ TEST_F(ScreenshotTour, PanelTreeWithSearchAndOptionsPages) {
         Frame()->findChild<CViewCommands*>("viewCommands")->OptionsAction()->trigger();
         ASSERT_TRUE(options.Finish());
     }
+
+    CUiScript about;
+    about.Then([] { return ModalNamed("aboutDialog") != nullptr; },
+               [&] {
+                   QWidget* dialog = ModalNamed("aboutDialog");
+                   Save(dialog, "13-about");
+                   QTest::mouseClick(Child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+               },
+               "about box");
+    about.Start();
+    Frame()->findChild<QAction*>("aboutAction")->trigger();
+    ASSERT_TRUE(about.Finish());
 }
 
 } // namespace
