@@ -20,6 +20,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace cofferly {
@@ -68,14 +69,23 @@ void CQtExchangeView::ShowImported(const std::vector<CRecord*>& records) {
         return;
     CRecordListCtrl* list = m_view.RecordList();
     const CRecordListModel* model = list->Model();
+    // One pass over the rows with a set: looking each record up by row would be quadratic, and
+    // a run of neighbouring rows becomes one range so the selection stays small.
+    const std::unordered_set<const CRecord*> imported(records.begin(), records.end());
+    const int rows = model->rowCount();
+    const int lastColumn = model->columnCount() - 1;
     QItemSelection selection;
     int first = -1;
-    for (const CRecord* record : records) {
-        const int row = model->RowOf(record);
-        if (row < 0)
+    for (int row = 0; row < rows; ++row) {
+        if (imported.count(model->RecordAt(row)) == 0)
             continue;
-        selection.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
-        first = first < 0 ? row : std::min(first, row);
+        int end = row;
+        while (end + 1 < rows && imported.count(model->RecordAt(end + 1)) != 0)
+            ++end;
+        selection.select(model->index(row, 0), model->index(end, lastColumn));
+        if (first < 0)
+            first = row;
+        row = end;
     }
     if (first < 0)
         return;

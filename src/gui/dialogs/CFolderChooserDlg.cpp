@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,7 +28,12 @@ CFolderChooserDlg::CFolderChooserDlg(const QString& title, QWidget* parent)
     row->addWidget(browse);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName("okButton");
+    // The title bar may be cut or hidden by the window manager, so the prompt is repeated inside.
+    auto* prompt = new QLabel(title, this);
+    prompt->setObjectName("promptLabel");
+    prompt->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(prompt);
     layout->addLayout(row);
     layout->addWidget(buttons);
     setMinimumWidth(460);
