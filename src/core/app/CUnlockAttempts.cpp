@@ -80,8 +80,12 @@ CUnlockAttempts::Outcome CUnlockAttempts::Submit(const std::string& typed,
 int CUnlockAttempts::RemoveLocalFiles(const std::filesystem::path& folder) {
     if (folder.empty())
         return 0;
+    // The autofill browser's profile keeps cookies and history of the sites it signed in to;
+    // it goes as a whole. remove_all removes a link in its place without following it.
+    std::error_code error;
+    std::filesystem::remove_all(folder / "Browser", error);
     return RemoveFilesIn(folder) + RemoveFilesIn(folder / "Files") +
-           RemoveFilesIn(folder / "Icons");
+           RemoveFilesIn(folder / "Icons") + (error ? 1 : 0);
 }
 
 } // namespace cofferly

@@ -47,8 +47,9 @@ public:
     Outcome Submit(const std::string& typed, const std::string& password);
 
     // Deletes every file directly inside folder and inside its "Files" and "Icons" sub-folders;
-    // the folders stay. Symbolic links are removed as links, never followed. Returns how many
-    // entries could not be removed.
+    // the folders stay. The "Browser" sub-folder (the autofill browser's profile) is deleted
+    // whole. Symbolic links are removed as links, never followed. Returns how many entries could
+    // not be removed.
     static int RemoveLocalFiles(const std::filesystem::path& folder);
 
 private:

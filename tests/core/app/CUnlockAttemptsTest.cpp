@@ -78,11 +78,12 @@ TEST(CUnlockAttemptsFilesTest, RemovesFilesOfTheFolderAndItsCachesButNothingElse
     fs::remove_all(root);
     const fs::path user = root / "USER1";
     const fs::path outside = root / "outside";
-    for (const fs::path& dir : {user / "Files", user / "Icons", user / "Other", outside})
+    for (const fs::path& dir :
+         {user / "Files", user / "Icons", user / "Other", user / "Browser" / "Default", outside})
         fs::create_directories(dir);
-    for (const fs::path& file :
-         {user / "cache.dat", user / "Files" / "a.cfa", user / "Icons" / "1.png",
-          user / "Other" / "keep.txt", outside / "keep.txt"})
+    for (const fs::path& file : {user / "cache.dat", user / "Files" / "a.cfa",
+                                 user / "Icons" / "1.png", user / "Browser" / "Default" / "Cookies",
+                                 user / "Other" / "keep.txt", outside / "keep.txt"})
         std::ofstream(file) << "x";
     fs::create_symlink(outside / "keep.txt", user / "link-to-file");
     fs::create_directory_symlink(outside, user / "Files" / "link-to-folder");
@@ -94,12 +95,14 @@ TEST(CUnlockAttemptsFilesTest, RemovesFilesOfTheFolderAndItsCachesButNothingElse
     EXPECT_FALSE(fs::exists(fs::symlink_status(user / "link-to-file")));
     EXPECT_TRUE(fs::is_directory(user / "Files"));
     EXPECT_TRUE(fs::is_directory(user / "Icons"));
+    EXPECT_FALSE(fs::exists(user / "Browser"));
     EXPECT_TRUE(fs::exists(user / "Other" / "keep.txt"));
     EXPECT_TRUE(fs::exists(outside / "keep.txt"));
 
-    // A "Files" that is a link to a folder elsewhere is not emptied.
+    // A "Files" or "Browser" that is a link to a folder elsewhere is not emptied.
     fs::remove_all(user / "Files");
     fs::create_directory_symlink(outside, user / "Files");
+    fs::create_directory_symlink(outside, user / "Browser");
     EXPECT_EQ(CUnlockAttempts::RemoveLocalFiles(user), 0);
     EXPECT_TRUE(fs::exists(outside / "keep.txt"));
     EXPECT_EQ(CUnlockAttempts::RemoveLocalFiles(root / "missing"), 0);
