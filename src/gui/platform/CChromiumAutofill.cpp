@@ -6,19 +6,14 @@
 #include "core/prefs/CAppPrefMgr.h"
 #include "core/view/AutofillRules.h"
 #include "gui/dialogs/QtText.h"
-#include "gui/platform/CDevToolsConnection.h"
+#include "gui/platform/CDevToolsPipe.h"
 #include "gui/platform/CQtPrompt.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QSysInfo>
 
-#include <csignal>
 #include <unistd.h>
 
 #include <fstream>
@@ -33,56 +28,12 @@ struct CChromiumAutofill::PageSession {
 
 namespace {
 
-constexpr const char* kActivePortFile = "DevToolsActivePort";
-constexpr auto kConnectLimit = std::chrono::seconds(5);
-
 // Sets what a user's typing sets, and tells the page's scripts as typing would.
 constexpr const char* kSetValue = "function(value) { this.value = value;"
                                   " this.dispatchEvent(new Event('input', {bubbles: true}));"
                                   " this.dispatchEvent(new Event('change', {bubbles: true})); }";
 // The form's own submit, even when one of its inputs is named "submit" and hides it.
 constexpr const char* kSubmit = "function() { HTMLFormElement.prototype.submit.call(this); }";
-
-bool ProcessAlive(qint64 pid) {
-    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
-}
-
-// The browser that holds the profile: its lock names the host and the process.
-qint64 ProfileOwner(const std::filesystem::path& profile) {
-    std::error_code error;
-    const std::string target = std::filesystem::read_symlink(profile / "SingletonLock", error);
-    const std::size_t dash = target.rfind('-');
-    if (error || dash == std::string::npos ||
-        target.substr(0, dash) != QSysInfo::machineHostName().toStdString())
-        return 0;
-    try {
-        const qint64 pid = std::stoll(target.substr(dash + 1));
-        return ProcessAlive(pid) ? pid : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-// Port on the first line, the browser's path on the second; nothing until both are there.
-std::optional<QUrl> ReadEndpoint(const std::filesystem::path& profile) {
-    QFile file(QString::fromStdString((profile / kActivePortFile).string()));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QList<QByteArray> lines = file.read(4096).split('\n');
-    if (lines.size() < 2)
-        return std::nullopt;
-    bool ok = false;
-    const int port = lines[0].trimmed().toInt(&ok);
-    const QString path = QString::fromLatin1(lines[1].trimmed());
-    if (!ok || port <= 0 || port > 65535 || !path.startsWith("/devtools/browser/"))
-        return std::nullopt;
-    QUrl endpoint;
-    endpoint.setScheme("ws");
-    endpoint.setHost("127.0.0.1");
-    endpoint.setPort(port);
-    endpoint.setPath(path);
-    return endpoint;
-}
 
 // A fresh profile does not offer to save the passwords it is given: the vault keeps them.
 void PrepareProfile(const std::filesystem::path& profile) {
@@ -117,7 +68,7 @@ AutofillOptions AutofillOptions::FromEnvironment() {
 
 CChromiumAutofill::CChromiumAutofill(CSession& session, AutofillOptions options, QObject* parent)
     : QObject(parent), m_session(session), m_options(std::move(options)),
-      m_devTools(new CDevToolsConnection(this)) {}
+      m_devTools(new CDevToolsPipe(this)) {}
 
 CChromiumAutofill::~CChromiumAutofill() = default;
 
@@ -140,7 +91,6 @@ bool CChromiumAutofill::AutoFill(const CRecord& record) {
     const bool autoSubmit = m_session.Prefs() != nullptr && m_session.Prefs()->GetAutoSubmit() == 1;
     m_running = true;
     const bool filled = Run(credentials, autoSubmit);
-    m_devTools->Close();
     m_running = false;
     if (!filled)
         AppPrompt().ShowMessage(std::string(autofill::kFailed), MessageIcon::Exclamation);
@@ -183,29 +133,21 @@ bool CChromiumAutofill::Run(const autofill::Credentials& credentials, bool autoS
 }
 
 bool CChromiumAutofill::ConnectToBrowser(const std::filesystem::path& profile) {
-    if (const qint64 owner = ProfileOwner(profile); owner != 0) {
-        const std::optional<QUrl> endpoint = ReadEndpoint(profile);
-        if (!endpoint || !m_devTools->Open(*endpoint, kConnectLimit))
-            return false;
-        m_browserPid = owner;
+    // Another user signed in since: their logins do not go into the last one's profile.
+    if (m_devTools->IsOpen() && m_browserProfile == profile)
         return true;
-    }
     return StartBrowser(profile);
 }
 
 bool CChromiumAutofill::StartBrowser(const std::filesystem::path& profile) {
+    m_devTools->Close();
     const QString program = FindProgram(m_options.browser);
     if (program.isEmpty())
         return false;
     PrepareProfile(profile);
-    // A port file left by a browser that is gone names a port someone else may hold now.
-    std::error_code error;
-    std::filesystem::remove(profile / kActivePortFile, error);
 
     QStringList arguments = {
         "--user-data-dir=" + QString::fromStdString(profile.string()),
-        // The browser picks a free port and writes it into the profile.
-        "--remote-debugging-port=0",
         "--no-first-run",
         "--no-default-browser-check",
         // No desktop keyring prompt for a profile that stores no passwords.
@@ -222,27 +164,15 @@ bool CChromiumAutofill::StartBrowser(const std::filesystem::path& profile) {
         arguments << "--no-sandbox";
     arguments << "about:blank";
 
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    qint64 pid = 0;
-    if (!process.startDetached(&pid))
+    if (!m_devTools->Start(program, arguments))
         return false;
-    m_browserPid = pid;
-
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < m_options.startLimit.count()) {
-        if (const std::optional<QUrl> endpoint = ReadEndpoint(profile))
-            return m_devTools->Open(*endpoint, kConnectLimit);
-        // A browser already running on the profile takes the window over and this one ends.
-        if (!ProcessAlive(pid))
-            return false;
-        CDevToolsConnection::Pause(m_options.pollPause);
-    }
+    m_browserPid = m_devTools->ProcessId();
+    m_browserProfile = profile;
+    // The first answer shows the browser is up. A browser already running on the profile (another
+    // client of the same user) takes the window over and this one ends without answering.
+    if (m_devTools->Call("Browser.getVersion", {}, {}, m_options.startLimit))
+        return true;
+    m_devTools->Close();
     return false;
 }
 
@@ -274,7 +204,7 @@ bool CChromiumAutofill::WaitForComplete(const PageSession& page) {
             return false;
         if (state->value("result").toObject().value("value").toString() == "complete")
             return true;
-        CDevToolsConnection::Pause(m_options.pollPause);
+        CDevToolsPipe::Pause(m_options.pollPause);
     }
     return false;
 }

@@ -5,12 +5,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <optional>
 #include <vector>
 
 namespace cofferly {
 
-class CDevToolsConnection;
+class CDevToolsPipe;
 class CRecord;
 class CSession;
 
@@ -39,9 +38,11 @@ struct AutofillOptions {
 // The "Auto Fill" command in Chromium: opens the web-login record's address in a new window of
 // a browser with a profile of its own, puts the record's user name and password into the page's
 // login inputs and, with "Auto-Submit Web Logins" on, submits its login form. The browser is
-// driven over its DevTools protocol on the loopback address; the record's values go to it only
-// over that connection, never on a command line or into a file. The browser stays open after
-// the run, and the next run opens its window in the same browser.
+// started by this object and driven over its DevTools protocol on a pipe only this process
+// holds (no port another local user could reach); the record's values go to it only over that
+// pipe, never on a command line or into a file. The browser stays open after the run, and the
+// next run opens its window in the same browser; one the user closed is started anew. Chromium
+// quits when the pipe closes, so the browser ends with this object (the client's exit).
 //
 // Threads: the GUI thread. A run keeps the event loop going (windows repaint) but holds back the
 // user's input until it is over.
@@ -63,12 +64,14 @@ public:
     // The browser the last run drove, 0 before any.
     qint64 BrowserProcessId() const { return m_browserPid; }
     std::filesystem::path ProfileFolder() const;
+    // The pipe to the browser, for a look at its pages (tests).
+    CDevToolsPipe& DevTools() { return *m_devTools; }
 
 private:
     struct PageSession;
 
     bool Run(const autofill::Credentials& credentials, bool autoSubmit);
-    // Connects to the browser running on the profile, else starts one and connects.
+    // Keeps the browser this object started on the profile while it runs, else starts one.
     bool ConnectToBrowser(const std::filesystem::path& profile);
     bool StartBrowser(const std::filesystem::path& profile);
     bool OpenPage(const QString& address, PageSession& page);
@@ -81,7 +84,9 @@ private:
 
     CSession& m_session;
     AutofillOptions m_options;
-    CDevToolsConnection* m_devTools;
+    CDevToolsPipe* m_devTools;
+    // The profile the running browser was started on.
+    std::filesystem::path m_browserProfile;
     qint64 m_browserPid = 0;
     bool m_running = false;
 };

@@ -20,8 +20,8 @@ inline const QByteArray kLoginPage = R"(<html><body>
   <input type="submit" name="submit" value="Sign in">
 </form></body></html>)";
 
-// A web server on 127.0.0.1 for the autofill tests: answers GET of the pages it was given and
-// records the body of every POST.
+// A web server on 127.0.0.1 for the autofill tests: answers GET of the pages it was given, keeps
+// the requests for held pages waiting for ever and records the body of every POST.
 class CLoginPageServer : public QObject {
 public:
     CLoginPageServer() {
@@ -35,6 +35,8 @@ public:
     }
 
     void AddPage(const QByteArray& path, const QByteArray& html) { m_pages[path] = html; }
+    void HoldPage(const QByteArray& path) { m_held[path] = false; }
+    bool WasRequested(const QByteArray& path) const { return m_held.value(path); }
     QByteArray Url(const QByteArray& path) const {
         return "http://127.0.0.1:" + QByteArray::number(m_server.serverPort()) + path;
     }
@@ -58,6 +60,11 @@ private:
         const QList<QByteArray> first = head.left(head.indexOf('\r')).split(' ');
         const QByteArray method = first.value(0);
         const QByteArray path = first.value(1);
+        if (m_held.contains(path)) {
+            m_held[path] = true;
+            m_pending.remove(socket);
+            return;
+        }
         QByteArray status = "200 OK";
         QByteArray body;
         if (method == "POST") {
@@ -77,6 +84,8 @@ private:
 
     QTcpServer m_server;
     QMap<QByteArray, QByteArray> m_pages;
+    // Held pages, and whether one was asked for.
+    QMap<QByteArray, bool> m_held;
     QMap<QTcpSocket*, QByteArray> m_pending;
     std::vector<QByteArray> m_posts;
 };

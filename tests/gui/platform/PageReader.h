@@ -2,32 +2,22 @@
 
 #include "gui/app/GuiTestSupport.h"
 
-#include "gui/platform/CDevToolsConnection.h"
+#include "gui/platform/CDevToolsPipe.h"
 
-#include <QFile>
 #include <QJsonArray>
 
 #include <csignal>
-#include <filesystem>
 
 namespace cofferly::guitest {
 
 using namespace std::chrono_literals;
 
-// The page the browser shows, seen through a DevTools connection of the test's own.
+// The page the browser shows, seen through the autofill's own pipe to it: nothing else can
+// reach that browser.
 class CPageReader {
 public:
-    explicit CPageReader(std::filesystem::path profile) : m_profile(std::move(profile)) {}
+    explicit CPageReader(CDevToolsPipe& devTools) : m_devTools(devTools) {}
 
-    bool Connect() {
-        QFile file(QString::fromStdString((m_profile / "DevToolsActivePort").string()));
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const QList<QByteArray> lines = file.readAll().split('\n');
-        return lines.size() >= 2 &&
-               m_devTools.Open(QUrl("ws://127.0.0.1:" + lines[0].trimmed() + lines[1].trimmed()),
-                               5s);
-    }
     // Attaches to the page showing url.
     bool Attach(const QByteArray& url) {
         const auto targets = m_devTools.Call("Target.getTargets");
@@ -56,7 +46,7 @@ public:
         return shot ? QByteArray::fromBase64(shot->value("data").toString().toLatin1())
                     : QByteArray();
     }
-    // Ends the browser the run left open; by its process when it does not listen.
+    // Ends the browser the run left open; by its process when it does not answer.
     void CloseBrowser(qint64 pid) {
         m_devTools.Call("Browser.close");
         if (!WaitFor([pid] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }, 10s))
@@ -64,8 +54,7 @@ public:
     }
 
 private:
-    std::filesystem::path m_profile;
-    CDevToolsConnection m_devTools;
+    CDevToolsPipe& m_devTools;
     QString m_session;
 };
 

@@ -43,8 +43,7 @@ TEST_F(PlatformScreenshotTour, PrintPreviewAndAutofilledPage) {
     options.headless = true;
     CChromiumAutofill autofill(Session(), options);
     ASSERT_TRUE(autofill.AutoFill(login));
-    CPageReader reader(autofill.ProfileFolder());
-    ASSERT_TRUE(reader.Connect());
+    CPageReader reader(autofill.DevTools());
     ASSERT_TRUE(reader.Attach(site.Url("/login")));
     const QByteArray picture = reader.Screenshot();
     EXPECT_FALSE(picture.isEmpty());
