@@ -57,17 +57,24 @@ bool CreatePrivateFile(const std::string& path, std::string& error) {
 
 } // namespace
 
-CSqlStatement::CSqlStatement(CSqlDatabase& database, std::string_view sql) : m_database(database) {
-    if (database.Handle() == nullptr ||
-        sqlite3_prepare_v2(database.Handle(), sql.data(), static_cast<int>(sql.size()),
-                           &m_statement, nullptr) != SQLITE_OK) {
+CSqlStatement::CSqlStatement(CSqlDatabase& database, std::string_view sql)
+    : m_database(database), m_sql(sql) {
+    if (database.Handle() == nullptr) {
+        return;
+    }
+    m_statement = database.TakeCached(m_sql);
+    if (m_statement == nullptr &&
+        sqlite3_prepare_v3(database.Handle(), m_sql.data(), static_cast<int>(m_sql.size()),
+                           SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(m_statement);
         m_statement = nullptr;
     }
 }
 
 CSqlStatement::~CSqlStatement() {
-    sqlite3_finalize(m_statement);
+    if (m_statement != nullptr) {
+        m_database.GiveBack(std::move(m_sql), m_statement);
+    }
 }
 
 CSqlStatement& CSqlStatement::BindText(int index, std::string_view text) {
@@ -149,12 +156,38 @@ bool CSqlStatement::ColumnIsNull(int index) const {
 }
 
 CSqlDatabase::~CSqlDatabase() {
+    Close();
+}
+
+sqlite3_stmt* CSqlDatabase::TakeCached(const std::string& sql) {
+    const auto cached = m_cache.find(sql);
+    if (cached == m_cache.end()) {
+        return nullptr;
+    }
+    sqlite3_stmt* statement = cached->second;
+    m_cache.erase(cached);
+    return statement;
+}
+
+void CSqlDatabase::GiveBack(std::string sql, sqlite3_stmt* statement) {
+    // Reset ends the statement's read of the file and drops the values bound to it (secrets
+    // among them) before it waits for its next use.
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    m_cache.emplace(std::move(sql), statement);
+}
+
+void CSqlDatabase::Close() {
+    for (const auto& [sql, statement] : m_cache) {
+        sqlite3_finalize(statement);
+    }
+    m_cache.clear();
     sqlite3_close_v2(m_db);
+    m_db = nullptr;
 }
 
 bool CSqlDatabase::Open(const std::string& path, std::string& error) {
-    sqlite3_close_v2(m_db);
-    m_db = nullptr;
+    Close();
     if (path != ":memory:" && !path.empty() && !CreatePrivateFile(path, error)) {
         return false;
     }
@@ -194,17 +227,25 @@ bool CSqlDatabase::LastErrorIsConstraint() const {
 }
 
 CSqlTransaction::CSqlTransaction(CSqlDatabase& database) : m_database(database) {
-    m_active = m_database.Execute("BEGIN IMMEDIATE");
+    m_nested = m_database.Handle() != nullptr && sqlite3_get_autocommit(m_database.Handle()) == 0;
+    m_active = m_database.Execute(m_nested ? "SAVEPOINT part" : "BEGIN IMMEDIATE");
 }
 
 CSqlTransaction::~CSqlTransaction() {
-    if (m_active) {
+    if (!m_active) {
+        return;
+    }
+    if (m_nested) {
+        // Savepoints of one name nest: these undo and close the innermost one, this one.
+        m_database.Execute("ROLLBACK TO part");
+        m_database.Execute("RELEASE part");
+    } else {
         m_database.Execute("ROLLBACK");
     }
 }
 
 bool CSqlTransaction::Commit() {
-    if (!m_active || !m_database.Execute("COMMIT")) {
+    if (!m_active || !m_database.Execute(m_nested ? "RELEASE part" : "COMMIT")) {
         return false;
     }
     m_active = false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -11,7 +12,9 @@ namespace cofferly {
 
 class CSqlDatabase;
 
-// One prepared statement; parameters are bound by 1-based position.
+// One prepared statement; parameters are bound by 1-based position. The compiled statement is
+// borrowed from the connection's cache and handed back reset, so a request that runs the same
+// SQL as the one before it does not compile it again.
 class CSqlStatement {
 public:
     enum class StepResult { Row, Done, Error };
@@ -37,6 +40,7 @@ public:
 
 private:
     CSqlDatabase& m_database;
+    std::string m_sql;
     sqlite3_stmt* m_statement = nullptr;
     bool m_bindFailed = false;
 };
@@ -65,13 +69,23 @@ public:
 private:
     friend class CSqlStatement;
 
+    // A compiled statement of this SQL that no one is using, or null.
+    sqlite3_stmt* TakeCached(const std::string& sql);
+    void GiveBack(std::string sql, sqlite3_stmt* statement);
+    void Close();
+
     sqlite3* m_db = nullptr;
+    // Idle compiled statements by their SQL. A statement in use is out of the map, so the same
+    // SQL run twice at once simply compiles a second copy, which joins the map afterwards.
+    std::unordered_multimap<std::string, sqlite3_stmt*> m_cache;
     // Kept by the statements themselves: the connection's own error code is
     // overwritten once a failed statement is finalised.
     bool m_lastConstraint = false;
 };
 
-// BEGIN IMMEDIATE on construction; rolls back unless Commit() succeeded.
+// BEGIN IMMEDIATE on construction; rolls back unless Commit() succeeded. Inside another
+// transaction it is a savepoint instead, so a write made of smaller writes commits (and reaches
+// the disk) once, and a failed part still undoes only itself.
 class CSqlTransaction {
 public:
     explicit CSqlTransaction(CSqlDatabase& database);
@@ -85,6 +99,7 @@ public:
 private:
     CSqlDatabase& m_database;
     bool m_active = false;
+    bool m_nested = false;
 };
 
 } // namespace cofferly

@@ -203,15 +203,11 @@ CJsonValue CVaultService::SaveRecord(const CRequestParams& params, Session& sess
             return AuthReply(kAuthDenied);
         }
     }
-    const CVaultStore::Result result =
-        isNew ? m_store.AddRecord(record) : m_store.UpdateRecord(record);
+    const CVaultStore::Result result = m_store.SaveRecordListed(record, isNew, session.user.userId);
+    CJsonValue reply = AuthReply(AuthFor(result));
     if (result != CVaultStore::Result::Ok) {
-        return AuthReply(AuthFor(result));
+        return reply;
     }
-    const CVaultStore::Result listed =
-        m_store.PushSmartList(isNew ? SmartList::RecentlyAdded : SmartList::RecentlyModified,
-                              session.user.userId, record.recordId);
-    CJsonValue reply = AuthReply(AuthFor(listed));
     if (isNew) {
         reply.Set("RECORDID", record.recordId);
     }

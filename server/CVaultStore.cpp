@@ -688,6 +688,24 @@ CVaultStore::Result CVaultStore::UpdateRecord(const RecordRow& record) {
     return transaction.Commit() ? Result::Ok : Result::Error;
 }
 
+CVaultStore::Result CVaultStore::SaveRecordListed(const RecordRow& record, bool isNew,
+                                                  std::string_view userId) {
+    CSqlTransaction transaction(m_db);
+    if (!transaction.IsActive()) {
+        return Result::Error;
+    }
+    const Result saved = isNew ? AddRecord(record) : UpdateRecord(record);
+    if (saved != Result::Ok) {
+        return saved;
+    }
+    const Result listed = PushSmartList(
+        isNew ? SmartList::RecentlyAdded : SmartList::RecentlyModified, userId, record.recordId);
+    if (listed != Result::Ok) {
+        return listed;
+    }
+    return transaction.Commit() ? Result::Ok : Result::Error;
+}
+
 CVaultStore::Result CVaultStore::DeleteRecord(std::string_view recordId) {
     return DeleteOne("DELETE FROM RECORDTABLE WHERE RECORDID = ?", recordId);
 }

@@ -69,6 +69,10 @@ public:
     // Adds many records in one transaction: all or none.
     Result AddRecords(const std::vector<RecordRow>& records);
     Result UpdateRecord(const RecordRow& record);
+    // A save from a client: the new or edited record and its place at the head of the user's
+    // recently added or recently modified list, in one transaction, so a save is acknowledged
+    // only when both are on disk and costs one commit.
+    Result SaveRecordListed(const RecordRow& record, bool isNew, std::string_view userId);
     Result DeleteRecord(std::string_view recordId);
     std::optional<RecordRow> FindRecord(std::string_view recordId);
     std::vector<RecordRow> ListRecords();
