@@ -1,19 +1,22 @@
-// Frame times of the record list over a vault of 100,000 records held in memory: after the
-// first paint, the list scrolls from top to bottom a page at a time and then shows each group in
-// turn; every step is timed until its repaint is done. Prints the median and the longest frame
-// (goal: none over 16 ms).
+// Frame times of the main window's record list control over a vault of 100,000 records held in
+// memory: after the first paint, the list scrolls from top to bottom a page at a time and then
+// shows each group in turn; every step is timed until the one repaint it causes is done. Prints
+// the median and the longest frame (goal: none over 16 ms).
+#include "core/model/CCustomIconRes.h"
 #include "core/model/CDatabaseObj.h"
 #include "core/model/CShowColumns.h"
 #include "core/view/CRecordListContent.h"
+#include "gui/views/CRecordListCtrl.h"
 #include "gui/views/CRecordListModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QScrollBar>
-#include <QTableView>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,21 +67,47 @@ void Fill(CDatabaseObj& db) {
     }
 }
 
-// One frame: the change, then the repaint it causes, as the event loop would paint it.
-template <typename Change> double TimeFrame(QTableView& view, Change change) {
+// Counts the paints of the list's viewport, so each frame can be checked to hold exactly one.
+class CPaintCounter : public QObject {
+public:
+    int Count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_count = 0;
+};
+
+// One frame: the change, then the events it causes, the repaint among them, as the event loop
+// would deliver them. A frame without exactly one repaint would time something else; it ends
+// the run.
+template <typename Change> double TimeFrame(const CPaintCounter& paints, Change change) {
+    const int before = paints.Count();
     QElapsedTimer clock;
     clock.start();
     change();
     QApplication::processEvents();
-    view.viewport()->grab();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const double milliseconds = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (paints.Count() != before + 1) {
+        std::fprintf(stderr, "a frame held %d repaints instead of one\n", paints.Count() - before);
+        std::exit(1);
+    }
+    return milliseconds;
 }
 
 void Report(const char* what, std::vector<double> frames) {
     std::sort(frames.begin(), frames.end());
     const double median = frames[frames.size() / 2];
-    std::printf("%-28s frames %6zu  median %7.3f ms  longest %7.3f ms  %s\n", what, frames.size(),
-                median, frames.back(), frames.back() <= 16.0 ? "met" : "MISSED (goal 16 ms)");
+    const auto over =
+        std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > 16.0; });
+    std::printf("%-28s frames %6zu  median %7.3f ms  longest %7.3f ms  over 16 ms %5td  %s\n", what,
+                frames.size(), median, frames.back(), over,
+                frames.back() <= 16.0 ? "met" : "MISSED (goal 16 ms)");
 }
 
 } // namespace
@@ -90,31 +119,36 @@ int main(int argc, char** argv) {
     CDatabaseObj db("cofferly-frame-bench", std::chrono::milliseconds(100));
     Fill(db);
 
-    CRecordListModel model;
+    const CCustomIconResList customIcons;
+    CRecordListCtrl view(customIcons);
+    CRecordListModel& model = *view.Model();
     const CShowColumns columns;
     std::vector<int> ids = CRecordListContent::VisibleColumns(columns);
     QStringList headers;
     for (const int id : ids)
         headers.append(QString::number(id));
     model.SetColumns(std::move(ids), headers);
-    QTableView view;
-    view.setModel(&model);
+    view.SetListFont(view.font());
     view.resize(1200, 800);
     view.show();
+    CPaintCounter paints;
+    view.viewport()->installEventFilter(&paints);
 
     // The load and the first paint are not frames of the goal.
     model.Fill(db, CUID::Wildcard(), CUID::Wildcard());
     QApplication::processEvents();
-    view.viewport()->grab();
 
     std::vector<double> scroll;
     QScrollBar* bar = view.verticalScrollBar();
     while (bar->value() < bar->maximum())
-        scroll.push_back(TimeFrame(view, [bar] { bar->setValue(bar->value() + bar->pageStep()); }));
+        scroll.push_back(
+            TimeFrame(paints, [bar] { bar->setValue(bar->value() + bar->pageStep()); }));
     std::vector<double> groups;
     for (int g = 0; g < kGroups; ++g)
-        groups.push_back(TimeFrame(view, [&] { model.Fill(db, CUID::Wildcard(), IdOf(0x30, g)); }));
-    groups.push_back(TimeFrame(view, [&] { model.Fill(db, CUID::Wildcard(), CUID::Wildcard()); }));
+        groups.push_back(
+            TimeFrame(paints, [&] { model.Fill(db, CUID::Wildcard(), IdOf(0x30, g)); }));
+    groups.push_back(
+        TimeFrame(paints, [&] { model.Fill(db, CUID::Wildcard(), CUID::Wildcard()); }));
 
     std::printf("Record list of %d records in a 1200x800 view:\n", kRecords);
     Report("scroll a page at a time", scroll);
