@@ -2,9 +2,9 @@
 
 #include "core/model/CCategoryList.h"
 #include "core/model/CRecord.h"
+#include "core/model/CShowColumns.h"
 #include "core/model/CTypesList.h"
 #include "core/prefs/CCellComparer.h"
-#include "core/model/CShowColumns.h"
 #include "core/prefs/SortKey.h"
 
 #include <algorithm>
@@ -22,7 +22,24 @@ template <typename T> int ThreeWay(T a, T b) {
 constexpr std::uint32_t kIconMask = 0xFFFF;
 constexpr std::uint32_t kNoteMark = 0x10000;
 constexpr std::uint32_t kAttachmentMark = 0x20000;
-constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << 56) - 1;
+constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << 48) - 1;
+
+// A text summary packs the first sixteen (or eight) collation units, zero-padded, so a key no
+// longer than that is all in its summary: two such keys of equal summaries and equal lengths are
+// equal under the text rule, the only rule a summarised text follows. (The length counts because
+// a text holding a zero byte has zero units of its own.) Gives the key's length plus one for such
+// a key, else zero.
+std::uint8_t WholeKeyMark(const CellKey* key) {
+    if (key == nullptr) {
+        return 0;
+    }
+    const std::size_t capacity = key->summaryKind == CellKey::kShortTextSummary ? 16
+                                 : key->summaryKind == CellKey::kTextSummary    ? 8
+                                                                                : 0;
+    return key->collationLength < capacity + (capacity != 0)
+               ? static_cast<std::uint8_t>(key->collationLength + 1)
+               : 0;
+}
 
 const std::string& EmptyText() {
     static const std::string empty;
@@ -174,13 +191,16 @@ CRecordComparer::SortedOrder(std::span<const CRecord* const> records) const {
 
     // The elements carry the sort column's summary, so most comparisons are settled without
     // leaving the array being sorted; they stay small to keep the merges light. The record's
-    // position shares a word with the summary kind (no array of records nears 2^56 entries).
+    // position shares a word with the summary kind and the whole-key mark (no array of records
+    // nears 2^48 entries).
     struct Element {
         std::uint64_t summary;
         std::uint64_t summaryTail;
         std::uint64_t tag;
 
         std::uint8_t Kind() const { return static_cast<std::uint8_t>(tag >> 56); }
+        // Equal summaries with equal non-zero marks are a tie in the sort column.
+        std::uint8_t WholeMark() const { return static_cast<std::uint8_t>(tag >> 48); }
         std::size_t Index() const { return static_cast<std::size_t>(tag & kIndexMask); }
     };
     std::vector<Element> elements(records.size());
@@ -189,7 +209,8 @@ CRecordComparer::SortedOrder(std::span<const CRecord* const> records) const {
         const std::uint8_t kind = key != nullptr ? key->summaryKind : CellKey::kNoSummary;
         elements[i] =
             Element{key != nullptr ? key->summary : 0, key != nullptr ? key->summaryTail : 0,
-                    (static_cast<std::uint64_t>(kind) << 56) | i};
+                    (static_cast<std::uint64_t>(kind) << 56) |
+                        (static_cast<std::uint64_t>(WholeKeyMark(key)) << 48) | i};
         // Dates are compared whole by their summary, and ties on them go on to the note and
         // then the icon column: the tail takes those, so that the next column compared after
         // an equal summary is the fourth.
@@ -214,6 +235,9 @@ CRecordComparer::SortedOrder(std::span<const CRecord* const> records) const {
                              }
                              if (kind == CellKey::kDateSummary) {
                                  return session.Compare(a.Index(), b.Index(), 3) < 0;
+                             }
+                             if (a.WholeMark() != 0 && a.WholeMark() == b.WholeMark()) {
+                                 return session.Compare(a.Index(), b.Index(), 1) < 0;
                              }
                          }
                          return session.Compare(a.Index(), b.Index()) < 0;

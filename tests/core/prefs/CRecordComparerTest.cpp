@@ -211,7 +211,8 @@ TEST(CRecordComparerTest, DayMonthYearFieldsSortByTheLocalesDates) {
 
 TEST(CRecordComparerTest, SortAgreesWithSingleComparisons) {
     // Texts under every rule, texts sharing long starts (past the sixteen units a sort looks
-    // at first), texts with units beyond a byte, modification dates and non-dates in field 10.
+    // at first), texts with units beyond a byte, texts with zero bytes, modification dates and
+    // non-dates in field 10.
     std::mt19937 random(7);
     std::vector<std::string> pool = {"10",
                                      "9",
@@ -237,6 +238,8 @@ TEST(CRecordComparerTest, SortAgreesWithSingleComparisons) {
                                      "December 31, 2011",
                                      "Smarch 05, 2012"};
     pool.push_back(std::string("a\0b", 3));
+    // Equal to "abc" in every unit it has, but longer: a tie only in the first units.
+    pool.push_back(std::string("abc\0", 4));
     RecordSet set;
     for (int i = 0; i < 300; ++i) {
         std::vector<std::string> fields;
