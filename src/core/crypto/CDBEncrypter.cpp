@@ -53,8 +53,23 @@ SecureBytes CDBEncrypter::DecryptBytes(std::span<const unsigned char> bytes) {
 }
 
 std::string CDBEncrypter::DecryptText(std::span<const unsigned char> bytes) {
-    const SecureBytes plain = DecryptBytes(bytes);
-    return std::string(plain.begin(), std::find(plain.begin(), plain.end(), 0));
+    SecureBytes work;
+    return DecryptText(bytes, work);
+}
+
+std::string CDBEncrypter::DecryptText(std::span<const unsigned char> bytes,
+                                      SecureBytes& work) const {
+    const std::size_t blockSize = static_cast<std::size_t>(GetBlockSize());
+    if (bytes.empty() || !IsKeyed() || bytes.size() % blockSize != 0) {
+        return std::string();
+    }
+    // Growing reallocates through the wiping allocator, so no earlier value is left behind.
+    work.resize(bytes.size());
+    for (std::size_t at = 0; at < bytes.size(); at += blockSize) {
+        DecryptBlock(bytes.data() + at, work.data() + at);
+    }
+    const auto end = work.begin() + static_cast<std::ptrdiff_t>(bytes.size());
+    return std::string(work.begin(), std::find(work.begin(), end, 0));
 }
 
 } // namespace cofferly

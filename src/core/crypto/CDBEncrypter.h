@@ -47,6 +47,10 @@ public:
     // DecryptBytes read as text up to its first zero byte, which drops the padding; a value that
     // cannot be decrypted reads as an empty text.
     std::string DecryptText(std::span<const unsigned char> bytes);
+    // The same, decrypting through work: a buffer the caller keeps across many values, so that
+    // each value costs no more than its text. Reads only the key schedule, so one keyed
+    // encrypter may serve several threads this way, each with a work buffer of its own.
+    std::string DecryptText(std::span<const unsigned char> bytes, SecureBytes& work) const;
 };
 
 } // namespace cofferly

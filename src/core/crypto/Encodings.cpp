@@ -34,23 +34,15 @@ void AppendHex(std::string& out, std::span<const unsigned char> bytes, std::stri
     }
 }
 
-// Appends what count (1..4) collected six-bit values stand for: count - 1 bytes.
-void AppendGroup(std::vector<unsigned char>& out, const int (&group)[4], int count) {
-    const unsigned bits = (static_cast<unsigned>(group[0]) << 18) |
-                          (static_cast<unsigned>(group[1]) << 12) |
-                          (static_cast<unsigned>(group[2]) << 6) | static_cast<unsigned>(group[3]);
-    for (int i = 0; i < count - 1; ++i) {
-        out.push_back(static_cast<unsigned char>(bits >> (16 - 8 * i)));
-    }
-}
-
 enum class ForeignCharacter { kSkip, kStop };
 
 // A zero byte ends the text either way: it is outside the alphabet and never skipped.
-std::vector<unsigned char> DecodeBase64(std::string_view text, ForeignCharacter foreign) {
-    std::vector<unsigned char> out;
-    out.reserve(text.size() / 4 * 3 + 2);
-    int group[4] = {};
+void DecodeBase64(std::string_view text, ForeignCharacter foreign,
+                  std::vector<unsigned char>& out) {
+    // Every four characters give three bytes and a final group at most two more.
+    out.resize(text.size() / 4 * 3 + 2);
+    unsigned char* at = out.data();
+    unsigned bits = 0;
     int count = 0;
     for (const char c : text) {
         const int value = ValueOf(c);
@@ -60,15 +52,22 @@ std::vector<unsigned char> DecodeBase64(std::string_view text, ForeignCharacter 
             }
             continue;
         }
-        group[count++] = value;
-        if (count == 4) {
-            AppendGroup(out, group, count);
+        bits = bits << 6 | static_cast<unsigned>(value);
+        if (++count == 4) {
+            at[0] = static_cast<unsigned char>(bits >> 16);
+            at[1] = static_cast<unsigned char>(bits >> 8);
+            at[2] = static_cast<unsigned char>(bits);
+            at += 3;
+            bits = 0;
             count = 0;
-            group[0] = group[1] = group[2] = group[3] = 0;
         }
     }
-    AppendGroup(out, group, count);
-    return out;
+    // A final group of count characters gives count - 1 bytes, read as if filled up with zeros.
+    bits <<= 6 * (4 - count);
+    for (int i = 0; i < count - 1; ++i) {
+        *at++ = static_cast<unsigned char>(bits >> (16 - 8 * i));
+    }
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 } // namespace
@@ -89,11 +88,19 @@ std::string Hex0xLower(std::span<const unsigned char> bytes) {
 }
 
 std::vector<unsigned char> DecodeFieldBase64(std::string_view text) {
-    return DecodeBase64(text, ForeignCharacter::kSkip);
+    std::vector<unsigned char> out;
+    DecodeBase64(text, ForeignCharacter::kSkip, out);
+    return out;
+}
+
+void DecodeFieldBase64(std::string_view text, std::vector<unsigned char>& out) {
+    DecodeBase64(text, ForeignCharacter::kSkip, out);
 }
 
 std::vector<unsigned char> DecodeAttachmentBase64(std::string_view text) {
-    return DecodeBase64(text, ForeignCharacter::kStop);
+    std::vector<unsigned char> out;
+    DecodeBase64(text, ForeignCharacter::kStop, out);
+    return out;
 }
 
 } // namespace cofferly

@@ -23,6 +23,8 @@ std::string Hex0xLower(std::span<const unsigned char> bytes);
 // The whole text is decoded whatever its length: counting it in 16 bits, as the server's own
 // values never needed, would silently cut an icon of more than 65535 characters.
 std::vector<unsigned char> DecodeFieldBase64(std::string_view text);
+// The same into out, replacing its contents; its storage is kept for the next value.
+void DecodeFieldBase64(std::string_view text, std::vector<unsigned char>& out);
 
 // Base64 of attachment contents: groups of four characters, ending at the first "=" or at the
 // first character outside the alphabet (whatever follows is ignored). A final group of two or

@@ -3,6 +3,7 @@
 #include "core/crypto/AttachmentCipher.h"
 #include "core/crypto/CDBEncrypter.h"
 #include "core/crypto/Encodings.h"
+#include "core/crypto/SecureWipe.h"
 #include "core/model/CCategoryList.h"
 #include "core/model/CCustomIconRes.h"
 #include "core/model/CRecordList.h"
@@ -12,7 +13,12 @@
 #include "core/service/CReplyTree.h"
 #include "core/service/ServiceEndpoints.h"
 
+#include <algorithm>
+#include <array>
+#include <exception>
 #include <fstream>
+#include <system_error>
+#include <thread>
 
 namespace cofferly {
 
@@ -53,6 +59,174 @@ std::string_view SmartListEndpoint(int kind) {
         return endpoint::kGetMostViewed;
     default:
         return {};
+    }
+}
+
+// Elements of a large array are decoded on a few threads, each taking a contiguous slice of at
+// least this many; below it a thread costs more than it saves.
+constexpr std::size_t kMinSliceElements = 4000;
+// Customisations are decoded this many at a time, so the decoded titles waiting to be applied in
+// order stay few.
+constexpr std::size_t kCustomisationChunk = 16384;
+
+// The members of a record element, in the order they are read; the position of each names it
+// below.
+enum RecordMember : std::size_t {
+    kRecordID,
+    kTypeUID,
+    kGroupUID,
+    kFirstField,
+    kNote = kFirstField + CBaseItem::kFieldCount,
+    kHasAttachment,
+    kAttachmentName,
+    kEncryptionKey,
+    kHasCustomField,
+    kViewCount,
+};
+
+// The members of a customisation element, in the order they are read.
+enum CustomisationMember : std::size_t {
+    kIconID,
+    kMasks,
+    kFirstTitle,
+};
+
+const std::vector<std::string>& RecordMemberNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list = {"RECORDID", "TYPEUID", "GROUPUID"};
+        for (std::size_t i = 0; i < CBaseItem::kFieldCount; ++i)
+            list.push_back(FieldKey(i));
+        list.insert(list.end(), {"NOTE", "HASATTACHMENT", "ATTACHMENTNAME", "ENCRYPTIONKEY",
+                                 "HASCUSTOMFIELD", "VIEWCOUNT"});
+        return list;
+    }();
+    return names;
+}
+
+const std::vector<std::string>& CustomisationMemberNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list = {"ICONID", "MASKS"};
+        for (std::size_t i = 0; i < CBaseItem::kFieldCount; ++i)
+            list.push_back(FieldKey(i));
+        return list;
+    }();
+    return names;
+}
+
+// Turns received values into texts as CDBReader::DecodeValue does, through buffers kept across
+// values, so that a value costs one allocation: its text. One per thread.
+class ValueDecoder {
+public:
+    // Values are decrypted with encrypter, or kept as received without one.
+    explicit ValueDecoder(const CDBEncrypter* encrypter) : m_encrypter(encrypter) {}
+    ValueDecoder(const ValueDecoder&) = delete;
+    ValueDecoder& operator=(const ValueDecoder&) = delete;
+    ~ValueDecoder() { SecureWipe(m_scratch); }
+
+    std::string Decode(const CReplyMembers& members, std::size_t index) {
+        const std::string_view received = members.GetTextView(index, m_scratch);
+        std::string text;
+        if (m_encrypter == nullptr) {
+            text.assign(received);
+        } else if (!received.empty()) {
+            DecodeFieldBase64(received, m_cipher);
+            text = m_encrypter->DecryptText(m_cipher, m_plain);
+        }
+        // The scratch text holds a value only when it needed converting; in a vault without a
+        // company key that value is a secret.
+        if (!m_scratch.empty())
+            SecureWipe(m_scratch);
+        return text;
+    }
+
+private:
+    const CDBEncrypter* m_encrypter;
+    std::vector<unsigned char> m_cipher;
+    SecureBytes m_plain;
+    std::string m_scratch;
+};
+
+void DecodeRecord(const CReplyMembers& members, ValueDecoder& values, const CTypesList& types,
+                  CRecord& record) {
+    std::string scratch;
+    const CUID recordID = CUID::FromText(members.GetTextView(kRecordID, scratch));
+    const CUID typeID = CUID::FromText(members.GetTextView(kTypeUID, scratch));
+    const CUID groupID = CUID::FromText(members.GetTextView(kGroupUID, scratch));
+    record.SetID(recordID);
+    record.SetTypeID(typeID);
+    record.SetGroupID(groupID);
+    record.SetType(typeID.IsNull() ? nullptr : types.FindType(typeID));
+    for (std::size_t i = 0; i < CBaseItem::kFieldCount; ++i) {
+        std::string value = values.Decode(members, kFirstField + i);
+        if (i == kDateFieldIndex)
+            value = DateFromServer(value);
+        record.SetField(i, std::move(value));
+    }
+    record.SetNote(values.Decode(members, kNote));
+    if (members.GetBool(kHasAttachment)) {
+        record.SetAttachmentName(values.Decode(members, kAttachmentName));
+        record.SetAttachmentKey(values.Decode(members, kEncryptionKey));
+    }
+    record.SetHasCustomFields(members.GetBool(kHasCustomField));
+    // The writer sends the low 32 bits as a signed number; read them back the same way.
+    record.SetViewCount(static_cast<std::uint32_t>(members.GetInt(kViewCount)));
+}
+
+struct Customisation {
+    std::uint16_t icon = 0;
+    std::uint16_t masks = 0;
+    std::array<std::string, CBaseItem::kFieldCount> titles;
+};
+
+// A contiguous part of an array's elements and how far its decoding got: the elements before
+// begin + done were decoded; error is what stopped the one after them.
+struct Slice {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t done = 0;
+    std::exception_ptr error;
+};
+
+std::vector<Slice> SplitIntoSlices(std::size_t begin, std::size_t end) {
+    const std::size_t count = end - begin;
+    const std::size_t threads = std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t slices = std::clamp<std::size_t>(count / kMinSliceElements, 1, threads);
+    std::vector<Slice> result(slices);
+    for (std::size_t s = 0; s < slices; ++s) {
+        result[s].begin = begin + count * s / slices;
+        result[s].end = begin + count * (s + 1) / slices;
+    }
+    return result;
+}
+
+// Runs decode(slice) for every slice, each other than the first on a thread of its own (on the
+// calling thread when no thread can be had), and waits for all. decode records its own error in
+// the slice and lets nothing out.
+template <typename Decode> void DecodeSlices(std::vector<Slice>& slices, const Decode& decode) {
+    std::vector<std::jthread> threads;
+    threads.reserve(slices.size());
+    std::vector<Slice*> left;
+    for (std::size_t s = 1; s < slices.size(); ++s) {
+        try {
+            threads.emplace_back([&decode, &slice = slices[s]] { decode(slice); });
+        } catch (const std::system_error&) {
+            left.push_back(&slices[s]);
+        }
+    }
+    decode(slices[0]);
+    for (Slice* slice : left)
+        decode(*slice);
+}
+
+// Runs step(k) for the slice's elements in order, stopping at the first error.
+template <typename Step> void RunSlice(Slice& slice, const Step& step) {
+    try {
+        for (std::size_t k = slice.begin; k < slice.end; ++k) {
+            step(k);
+            ++slice.done;
+        }
+    } catch (...) {
+        slice.error = std::current_exception();
     }
 }
 
@@ -113,50 +287,79 @@ void CDBReader::LoadRecords(CRecordList& records, const CTypesList& types) const
     CReplyTree tree;
     m_connector.RequestJson(endpoint::kGetAllRecords, std::string(), tree);
     tree.GetInt("auth");
+    // ECB decryption only reads the key schedule, so the slices share the encrypter.
+    const std::shared_ptr<CDBEncrypter> encrypter =
+        m_encrypted ? m_connector.GetEncrypter() : nullptr;
+
+    const std::vector<CReplyNode> elements = tree.GetArray("recordsAry");
+    // Made here in the order received, so that each record's in-memory key is the one a load
+    // one record at a time gives it.
+    std::vector<std::unique_ptr<CRecord>> decoded(elements.size());
+    for (auto& record : decoded)
+        record = CRecordList::CreateItem();
+    std::vector<Slice> slices = SplitIntoSlices(0, elements.size());
+    DecodeSlices(slices, [&](Slice& slice) {
+        CReplyMembers members(RecordMemberNames());
+        ValueDecoder values(encrypter.get());
+        RunSlice(slice, [&](std::size_t k) {
+            members.Select(elements[k]);
+            DecodeRecord(members, values, types, *decoded[k]);
+        });
+    });
     // The records in the order received (null for one dropped as empty): the customisations
     // below run parallel to them, and looking each up by id would make a load quadratic and
-    // give a repeated id's customisation to the first record with that id.
+    // give a repeated id's customisation to the first record with that id. The records before
+    // an element that does not read stay in the list, as when they are read one at a time.
     std::vector<CRecord*> received;
-    for (const CReplyNode& element : tree.GetArray("recordsAry")) {
-        auto record = CRecordList::CreateItem();
-        const CUID recordID = CUID::FromText(element.GetText("RECORDID"));
-        const CUID typeID = CUID::FromText(element.GetText("TYPEUID"));
-        const CUID groupID = CUID::FromText(element.GetText("GROUPUID"));
-        record->SetID(recordID);
-        record->SetTypeID(typeID);
-        record->SetGroupID(groupID);
-        record->SetType(typeID.IsNull() ? nullptr : types.FindType(typeID));
-        for (std::size_t i = 0; i < CBaseItem::kFieldCount; ++i) {
-            std::string value = DecodeValue(element.GetText(FieldKey(i)));
-            if (i == kDateFieldIndex)
-                value = DateFromServer(value);
-            record->SetField(i, std::move(value));
+    received.reserve(elements.size());
+    for (Slice& slice : slices) {
+        for (std::size_t k = slice.begin; k < slice.begin + slice.done; ++k) {
+            CRecord* added = nullptr;
+            if (!decoded[k]->IsEmpty())
+                added = static_cast<CRecord*>(records.Add(std::move(decoded[k])));
+            received.push_back(added);
         }
-        record->SetNote(DecodeValue(element.GetText("NOTE")));
-        if (element.GetBool("HASATTACHMENT")) {
-            record->SetAttachmentName(DecodeValue(element.GetText("ATTACHMENTNAME")));
-            record->SetAttachmentKey(DecodeValue(element.GetText("ENCRYPTIONKEY")));
-        }
-        record->SetHasCustomFields(element.GetBool("HASCUSTOMFIELD"));
-        // The writer sends the low 32 bits as a signed number; read them back the same way.
-        record->SetViewCount(static_cast<std::uint32_t>(element.GetInt("VIEWCOUNT")));
-        CRecord* added = nullptr;
-        if (!record->IsEmpty())
-            added = static_cast<CRecord*>(records.Add(std::move(record)));
-        received.push_back(added);
+        if (slice.error)
+            std::rethrow_exception(slice.error);
     }
+    decoded.clear();
+
     // Customisations run parallel to the records as received; an element beyond them, or one
-    // whose record was dropped as empty, has no record to change.
+    // whose record was dropped as empty, has no record to change and is not read.
     const std::vector<CReplyNode> customised = tree.GetArray("fieldAry");
-    for (std::size_t k = 0; k < customised.size() && k < received.size(); ++k) {
-        CRecord* record = received[k];
-        if (record == nullptr)
-            continue;
-        const CReplyNode& element = customised[k];
-        record->SetIcon(static_cast<std::uint16_t>(element.GetInt("ICONID")));
-        record->SetMasks(static_cast<std::uint16_t>(element.GetInt("MASKS")));
-        for (std::size_t i = 0; i < CBaseItem::kFieldCount; ++i)
-            record->SetCustomTitle(i, DecodeValue(element.GetText(FieldKey(i))));
+    const std::size_t count = std::min(customised.size(), received.size());
+    std::vector<Customisation> pending(std::min(count, kCustomisationChunk));
+    for (std::size_t chunk = 0; chunk < count; chunk += kCustomisationChunk) {
+        std::vector<Slice> parts =
+            SplitIntoSlices(chunk, std::min(count, chunk + kCustomisationChunk));
+        DecodeSlices(parts, [&](Slice& slice) {
+            CReplyMembers members(CustomisationMemberNames());
+            ValueDecoder values(encrypter.get());
+            RunSlice(slice, [&](std::size_t k) {
+                if (received[k] == nullptr)
+                    return;
+                members.Select(customised[k]);
+                Customisation& into = pending[k - chunk];
+                into.icon = static_cast<std::uint16_t>(members.GetInt(kIconID));
+                into.masks = static_cast<std::uint16_t>(members.GetInt(kMasks));
+                for (std::size_t i = 0; i < CBaseItem::kFieldCount; ++i)
+                    into.titles[i] = values.Decode(members, kFirstTitle + i);
+            });
+        });
+        for (Slice& slice : parts) {
+            for (std::size_t k = slice.begin; k < slice.begin + slice.done; ++k) {
+                CRecord* record = received[k];
+                if (record == nullptr)
+                    continue;
+                Customisation& from = pending[k - chunk];
+                record->SetIcon(from.icon);
+                record->SetMasks(from.masks);
+                for (std::size_t i = 0; i < CBaseItem::kFieldCount; ++i)
+                    record->SetCustomTitle(i, std::move(from.titles[i]));
+            }
+            if (slice.error)
+                std::rethrow_exception(slice.error);
+        }
     }
 }
 

@@ -123,21 +123,7 @@ element Find(element node, const std::string& path) {
     return node;
 }
 
-} // namespace
-
-CReplyNode::CReplyNode(const void* handle) {
-    static_assert(sizeof(element) == kHandleSize && alignof(element) <= alignof(CReplyNode) &&
-                      std::is_trivially_copyable_v<element>,
-                  "the element handle no longer fits in a reply node");
-    std::memcpy(m_handle, handle, kHandleSize);
-}
-
-std::string CReplyNode::GetText(const std::string& path) const {
-    return LeafText(Find(ElementOf(m_handle), path), path);
-}
-
-int CReplyNode::GetInt(const std::string& path) const {
-    const std::string value = GetText(path);
+int IntFromText(const std::string& value) {
     const bool hasSign = !value.empty() && (value[0] == '-' || value[0] == '+');
     if (!IsDigits(value, hasSign ? 1 : 0)) {
         BadData("reply member is not a decimal number", value);
@@ -158,6 +144,33 @@ int CReplyNode::GetInt(const std::string& path) const {
     return static_cast<int>(number);
 }
 
+bool BoolFromText(const std::string& value) {
+    if (value == "1" || value == "true") {
+        return true;
+    }
+    if (value == "0" || value == "false") {
+        return false;
+    }
+    BadData("reply member is not a truth value", value);
+}
+
+} // namespace
+
+CReplyNode::CReplyNode(const void* handle) {
+    static_assert(sizeof(element) == kHandleSize && alignof(element) <= alignof(CReplyNode) &&
+                      std::is_trivially_copyable_v<element>,
+                  "the element handle no longer fits in a reply node");
+    std::memcpy(m_handle, handle, kHandleSize);
+}
+
+std::string CReplyNode::GetText(const std::string& path) const {
+    return LeafText(Find(ElementOf(m_handle), path), path);
+}
+
+int CReplyNode::GetInt(const std::string& path) const {
+    return IntFromText(GetText(path));
+}
+
 std::uint16_t CReplyNode::GetUInt16(const std::string& path) const {
     const std::string value = GetText(path);
     if (!IsDigits(value, 0)) {
@@ -174,14 +187,7 @@ std::uint16_t CReplyNode::GetUInt16(const std::string& path) const {
 }
 
 bool CReplyNode::GetBool(const std::string& path) const {
-    const std::string value = GetText(path);
-    if (value == "1" || value == "true") {
-        return true;
-    }
-    if (value == "0" || value == "false") {
-        return false;
-    }
-    BadData("reply member is not a truth value", value);
+    return BoolFromText(GetText(path));
 }
 
 std::vector<CReplyNode> CReplyNode::GetArray(const std::string& path) const {
@@ -207,6 +213,64 @@ std::vector<CReplyNode> CReplyNode::GetArray(const std::string& path) const {
         return elements;
     }
     BadData("reply member is not an array", path);
+}
+
+CReplyMembers::CReplyMembers(std::span<const std::string> names)
+    : m_names(names), m_members(names.size()) {}
+
+void CReplyMembers::Select(const CReplyNode& node) {
+    std::fill(m_members.begin(), m_members.end(), std::nullopt);
+    simdjson::dom::object object;
+    if (ElementOf(node.m_handle).get(object) != simdjson::SUCCESS) {
+        return;
+    }
+    // Elements of one array list their members in the same order, so the name after the last
+    // one found is tried first. Only an empty slot is filled: with a name repeated, the first
+    // member of that name counts, as a search by name finds it.
+    std::size_t next = 0;
+    for (const simdjson::dom::key_value_pair member : object) {
+        std::size_t index = next;
+        if (index >= m_names.size() || m_names[index] != member.key) {
+            index = static_cast<std::size_t>(std::find(m_names.begin(), m_names.end(), member.key) -
+                                             m_names.begin());
+        }
+        if (index == m_names.size()) {
+            continue;
+        }
+        if (!m_members[index]) {
+            m_members[index] = CReplyNode(&member.value);
+        }
+        next = index + 1;
+    }
+}
+
+const CReplyNode& CReplyMembers::Member(std::size_t index) const {
+    if (!m_members[index]) {
+        BadPath(m_names[index]);
+    }
+    return *m_members[index];
+}
+
+std::string CReplyMembers::GetText(std::size_t index) const {
+    return LeafText(ElementOf(Member(index).m_handle), m_names[index]);
+}
+
+std::string_view CReplyMembers::GetTextView(std::size_t index, std::string& scratch) const {
+    const element value = ElementOf(Member(index).m_handle);
+    std::string_view text;
+    if (value.get(text) == simdjson::SUCCESS && IsAscii(text)) {
+        return text;
+    }
+    scratch = LeafText(value, m_names[index]);
+    return scratch;
+}
+
+int CReplyMembers::GetInt(std::size_t index) const {
+    return IntFromText(GetText(index));
+}
+
+bool CReplyMembers::GetBool(std::size_t index) const {
+    return BoolFromText(GetText(index));
 }
 
 CReplyTree::CReplyTree() = default;

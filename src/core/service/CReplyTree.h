@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cofferly {
@@ -34,6 +37,7 @@ public:
 
 private:
     friend class CReplyTree;
+    friend class CReplyMembers;
 
     // The parser's element handle, kept as bytes so that its large header stays out of every
     // file that reads replies.
@@ -42,6 +46,33 @@ private:
     explicit CReplyNode(const void* handle);
 
     alignas(8) unsigned char m_handle[kHandleSize];
+};
+
+// Reads members of object nodes by name, finding all of a node's members in one pass over it
+// instead of one search per read; for the many elements of a large array. A member the node
+// lacks, or one that does not convert, raises TreeError when it is read, with the message
+// CReplyNode gives. Like CReplyNode, it only reads the tree, so several threads may read one tree
+// through readers of their own.
+class CReplyMembers {
+public:
+    // The names are the members read, by their position here; they must outlive the reader.
+    explicit CReplyMembers(std::span<const std::string> names);
+
+    // Finds the named members of node; a node that is no object has none of them.
+    void Select(const CReplyNode& node);
+
+    std::string GetText(std::size_t index) const;
+    // The text without a copy when it is a JSON text of ASCII characters; any other value is
+    // read into scratch as GetText reads it. Valid as long as the tree and scratch are unchanged.
+    std::string_view GetTextView(std::size_t index, std::string& scratch) const;
+    int GetInt(std::size_t index) const;
+    bool GetBool(std::size_t index) const;
+
+private:
+    const CReplyNode& Member(std::size_t index) const;
+
+    std::span<const std::string> m_names;
+    std::vector<std::optional<CReplyNode>> m_members;
 };
 
 // A parsed service reply.
