@@ -22,6 +22,19 @@ void CRecord::SetNote(std::string note) {
     m_searchText.Set(CSearchText::kNoteSegment, m_note);
 }
 
+void CRecord::SetValues(std::array<std::string, kFieldCount> values, std::string note) {
+    std::array<std::string_view, CSearchText::kSegmentCount> segments;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        SecureWipe(m_fields[i]);
+        m_fields[i] = std::move(values[i]);
+        segments[i] = m_fields[i];
+    }
+    SecureWipe(m_note);
+    m_note = std::move(note);
+    segments[CSearchText::kNoteSegment] = m_note;
+    m_searchText.SetAll(segments);
+}
+
 void CRecord::FieldChanged(std::size_t index) {
     m_searchText.Set(index, m_fields[index]);
 }

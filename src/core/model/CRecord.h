@@ -39,6 +39,9 @@ public:
     void SetKey(const CUID& key) { m_key = key; }
 
     void SetNote(std::string note);
+    // Sets the ten values and the note together, building the search text once rather than
+    // once per value.
+    void SetValues(std::array<std::string, kFieldCount> values, std::string note);
     CUID GetGroupID() const { return m_groupID; }
     void SetGroupID(const CUID& id) { m_groupID = id; }
 

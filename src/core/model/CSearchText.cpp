@@ -101,6 +101,24 @@ void CSearchText::Set(std::size_t segment, std::string_view value) {
     g_generation.fetch_add(1, std::memory_order_relaxed);
 }
 
+void CSearchText::SetAll(const std::array<std::string_view, kSegmentCount>& values) {
+    std::size_t size = 0;
+    for (const std::string_view value : values)
+        size += value.size();
+    Release();
+    m_ends.fill(0);
+    if (size != 0) {
+        m_data = new char[size];
+        m_capacity = size;
+        for (std::size_t s = 0; s < kSegmentCount; ++s) {
+            CopyLower(m_data + m_size, values[s]);
+            m_size += values[s].size();
+            m_ends[s] = m_size;
+        }
+    }
+    g_generation.fetch_add(1, std::memory_order_relaxed);
+}
+
 std::uint64_t CSearchText::Generation() {
     return g_generation.load(std::memory_order_relaxed);
 }

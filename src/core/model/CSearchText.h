@@ -24,6 +24,9 @@ public:
 
     // Replaces one segment with the lower case of value.
     void Set(std::size_t segment, std::string_view value);
+    // Replaces every segment at once in a buffer of exactly their size, as a loading record
+    // fills them all together.
+    void SetAll(const std::array<std::string_view, kSegmentCount>& values);
 
     std::string_view Text() const { return std::string_view(m_data, m_size); }
     std::size_t SegmentBegin(std::size_t segment) const {

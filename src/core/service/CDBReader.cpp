@@ -67,7 +67,7 @@ std::string_view SmartListEndpoint(int kind) {
 constexpr std::size_t kMinSliceElements = 4000;
 // Customisations are decoded this many at a time, so the decoded titles waiting to be applied in
 // order stay few.
-constexpr std::size_t kCustomisationChunk = 16384;
+constexpr std::size_t kCustomisationChunk = 8192;
 
 // The members of a record element, in the order they are read; the position of each names it
 // below.
@@ -156,13 +156,11 @@ void DecodeRecord(const CReplyMembers& members, ValueDecoder& values, const CTyp
     record.SetTypeID(typeID);
     record.SetGroupID(groupID);
     record.SetType(typeID.IsNull() ? nullptr : types.FindType(typeID));
-    for (std::size_t i = 0; i < CBaseItem::kFieldCount; ++i) {
-        std::string value = values.Decode(members, kFirstField + i);
-        if (i == kDateFieldIndex)
-            value = DateFromServer(value);
-        record.SetField(i, std::move(value));
-    }
-    record.SetNote(values.Decode(members, kNote));
+    std::array<std::string, CBaseItem::kFieldCount> fields;
+    for (std::size_t i = 0; i < CBaseItem::kFieldCount; ++i)
+        fields[i] = values.Decode(members, kFirstField + i);
+    fields[kDateFieldIndex] = DateFromServer(fields[kDateFieldIndex]);
+    record.SetValues(std::move(fields), values.Decode(members, kNote));
     if (members.GetBool(kHasAttachment)) {
         record.SetAttachmentName(values.Decode(members, kAttachmentName));
         record.SetAttachmentKey(values.Decode(members, kEncryptionKey));
@@ -230,6 +228,85 @@ template <typename Step> void RunSlice(Slice& slice, const Step& step) {
     }
 }
 
+// Adds the records of the elements that have a value and returns them in the order received,
+// null for one dropped as empty: the customisations run parallel to them, and looking each up by
+// id would make a load quadratic and give a repeated id's customisation to the first record with
+// that id. The records before an element that does not read stay in the list, as when they are
+// read one at a time.
+std::vector<CRecord*> AddRecords(const std::vector<CReplyNode>& elements,
+                                 const CDBEncrypter* encrypter, const CTypesList& types,
+                                 CRecordList& records) {
+    // Made here in the order received, so that each record's in-memory key is the one a load
+    // one record at a time gives it.
+    std::vector<std::unique_ptr<CRecord>> decoded(elements.size());
+    for (auto& record : decoded)
+        record = CRecordList::CreateItem();
+    std::vector<Slice> slices = SplitIntoSlices(0, elements.size());
+    DecodeSlices(slices, [&](Slice& slice) {
+        CReplyMembers members(RecordMemberNames());
+        ValueDecoder values(encrypter);
+        RunSlice(slice, [&](std::size_t k) {
+            members.Select(elements[k]);
+            DecodeRecord(members, values, types, *decoded[k]);
+        });
+    });
+    std::vector<CRecord*> received;
+    received.reserve(elements.size());
+    for (const Slice& slice : slices) {
+        for (std::size_t k = slice.begin; k < slice.begin + slice.done; ++k) {
+            CRecord* added = nullptr;
+            if (!decoded[k]->IsEmpty())
+                added = static_cast<CRecord*>(records.Add(std::move(decoded[k])));
+            received.push_back(added);
+        }
+        if (slice.error)
+            std::rethrow_exception(slice.error);
+    }
+    return received;
+}
+
+// Customisations run parallel to the records as received; an element beyond them, or one whose
+// record was dropped as empty, has no record to change and is not read. They are decoded a chunk
+// at a time and applied in order, so an element that does not read leaves every one before it
+// applied and none after it.
+void ApplyCustomisations(const std::vector<CReplyNode>& elements, const CDBEncrypter* encrypter,
+                         const std::vector<CRecord*>& received) {
+    const std::size_t count = std::min(elements.size(), received.size());
+    std::vector<Customisation> pending(std::min(count, kCustomisationChunk));
+    for (std::size_t chunk = 0; chunk < count; chunk += kCustomisationChunk) {
+        std::vector<Slice> slices =
+            SplitIntoSlices(chunk, std::min(count, chunk + kCustomisationChunk));
+        DecodeSlices(slices, [&](Slice& slice) {
+            CReplyMembers members(CustomisationMemberNames());
+            ValueDecoder values(encrypter);
+            RunSlice(slice, [&](std::size_t k) {
+                if (received[k] == nullptr)
+                    return;
+                members.Select(elements[k]);
+                Customisation& into = pending[k - chunk];
+                into.icon = static_cast<std::uint16_t>(members.GetInt(kIconID));
+                into.masks = static_cast<std::uint16_t>(members.GetInt(kMasks));
+                for (std::size_t i = 0; i < CBaseItem::kFieldCount; ++i)
+                    into.titles[i] = values.Decode(members, kFirstTitle + i);
+            });
+        });
+        for (const Slice& slice : slices) {
+            for (std::size_t k = slice.begin; k < slice.begin + slice.done; ++k) {
+                CRecord* record = received[k];
+                if (record == nullptr)
+                    continue;
+                Customisation& from = pending[k - chunk];
+                record->SetIcon(from.icon);
+                record->SetMasks(from.masks);
+                for (std::size_t i = 0; i < CBaseItem::kFieldCount; ++i)
+                    record->SetCustomTitle(i, std::move(from.titles[i]));
+            }
+            if (slice.error)
+                std::rethrow_exception(slice.error);
+        }
+    }
+}
+
 } // namespace
 
 std::string CDBReader::DecodeValue(std::string_view received) const {
@@ -290,77 +367,9 @@ void CDBReader::LoadRecords(CRecordList& records, const CTypesList& types) const
     // ECB decryption only reads the key schedule, so the slices share the encrypter.
     const std::shared_ptr<CDBEncrypter> encrypter =
         m_encrypted ? m_connector.GetEncrypter() : nullptr;
-
-    const std::vector<CReplyNode> elements = tree.GetArray("recordsAry");
-    // Made here in the order received, so that each record's in-memory key is the one a load
-    // one record at a time gives it.
-    std::vector<std::unique_ptr<CRecord>> decoded(elements.size());
-    for (auto& record : decoded)
-        record = CRecordList::CreateItem();
-    std::vector<Slice> slices = SplitIntoSlices(0, elements.size());
-    DecodeSlices(slices, [&](Slice& slice) {
-        CReplyMembers members(RecordMemberNames());
-        ValueDecoder values(encrypter.get());
-        RunSlice(slice, [&](std::size_t k) {
-            members.Select(elements[k]);
-            DecodeRecord(members, values, types, *decoded[k]);
-        });
-    });
-    // The records in the order received (null for one dropped as empty): the customisations
-    // below run parallel to them, and looking each up by id would make a load quadratic and
-    // give a repeated id's customisation to the first record with that id. The records before
-    // an element that does not read stay in the list, as when they are read one at a time.
-    std::vector<CRecord*> received;
-    received.reserve(elements.size());
-    for (Slice& slice : slices) {
-        for (std::size_t k = slice.begin; k < slice.begin + slice.done; ++k) {
-            CRecord* added = nullptr;
-            if (!decoded[k]->IsEmpty())
-                added = static_cast<CRecord*>(records.Add(std::move(decoded[k])));
-            received.push_back(added);
-        }
-        if (slice.error)
-            std::rethrow_exception(slice.error);
-    }
-    decoded.clear();
-
-    // Customisations run parallel to the records as received; an element beyond them, or one
-    // whose record was dropped as empty, has no record to change and is not read.
-    const std::vector<CReplyNode> customised = tree.GetArray("fieldAry");
-    const std::size_t count = std::min(customised.size(), received.size());
-    std::vector<Customisation> pending(std::min(count, kCustomisationChunk));
-    for (std::size_t chunk = 0; chunk < count; chunk += kCustomisationChunk) {
-        std::vector<Slice> parts =
-            SplitIntoSlices(chunk, std::min(count, chunk + kCustomisationChunk));
-        DecodeSlices(parts, [&](Slice& slice) {
-            CReplyMembers members(CustomisationMemberNames());
-            ValueDecoder values(encrypter.get());
-            RunSlice(slice, [&](std::size_t k) {
-                if (received[k] == nullptr)
-                    return;
-                members.Select(customised[k]);
-                Customisation& into = pending[k - chunk];
-                into.icon = static_cast<std::uint16_t>(members.GetInt(kIconID));
-                into.masks = static_cast<std::uint16_t>(members.GetInt(kMasks));
-                for (std::size_t i = 0; i < CBaseItem::kFieldCount; ++i)
-                    into.titles[i] = values.Decode(members, kFirstTitle + i);
-            });
-        });
-        for (Slice& slice : parts) {
-            for (std::size_t k = slice.begin; k < slice.begin + slice.done; ++k) {
-                CRecord* record = received[k];
-                if (record == nullptr)
-                    continue;
-                Customisation& from = pending[k - chunk];
-                record->SetIcon(from.icon);
-                record->SetMasks(from.masks);
-                for (std::size_t i = 0; i < CBaseItem::kFieldCount; ++i)
-                    record->SetCustomTitle(i, std::move(from.titles[i]));
-            }
-            if (slice.error)
-                std::rethrow_exception(slice.error);
-        }
-    }
+    const std::vector<CRecord*> received =
+        AddRecords(tree.GetArray("recordsAry"), encrypter.get(), types, records);
+    ApplyCustomisations(tree.GetArray("fieldAry"), encrypter.get(), received);
 }
 
 bool CDBReader::GetAttachment(const CUID& recordID, std::string& data) const {

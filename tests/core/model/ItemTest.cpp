@@ -173,6 +173,41 @@ TEST(CRecord, IdentityAndAttachment) {
     EXPECT_EQ(a.GetAttachmentFileName(), "0123456789ABCDEF.cfa");
 }
 
+TEST(CRecord, SetValuesMatchesSettingEachValueOverEarlierOnes) {
+    struct Case {
+        const char* what;
+        std::array<std::string, 10> values;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"mixed", {"Alpha", "", "\xC4rger", "x", "", "", "", "", "", "LAST"}, "Note \xD6"},
+        {"no value", {}, ""},
+        {"note only", {}, "Note"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRecord oneByOne;
+        CRecord together;
+        for (CRecord* record : {&oneByOne, &together}) {
+            record->SetField(0, "stale value");
+            record->SetNote("stale note");
+        }
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            oneByOne.SetField(i, c.values[i]);
+        oneByOne.SetNote(c.note);
+        together.SetValues(c.values, c.note);
+
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            EXPECT_EQ(together.GetField(i), c.values[i]);
+        EXPECT_EQ(together.GetNote(), c.note);
+        const CSearchText& expected = oneByOne.GetSearchText();
+        const CSearchText& actual = together.GetSearchText();
+        EXPECT_EQ(actual.Text(), expected.Text());
+        for (std::size_t s = 0; s < CSearchText::kSegmentCount; ++s)
+            EXPECT_EQ(actual.SegmentEnd(s), expected.SegmentEnd(s)) << "segment " << s;
+    }
+}
+
 TEST(CBaseItem, FieldsAndMasksOutsideTheTenAreRefused) {
     CRecord record;
     EXPECT_TRUE(record.IsEmpty());

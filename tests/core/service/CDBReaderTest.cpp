@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -288,6 +289,109 @@ TEST_F(CDBReaderTest, AMissingMemberIsAServiceError) {
         EXPECT_EQ(m_database->Load(), CDatabaseObj::kServiceError);
         EXPECT_EQ(m_notices, (std::vector<std::uint16_t>{4444}));
         EXPECT_EQ(m_database->GetTypes().GetCount(), c.typesLoaded);
+    }
+}
+
+// Large replies are decoded in slices on several threads; the list must still come out as if
+// read one element at a time, and a bad element late in the reply must still stop the load
+// there.
+class CDBReaderLargeReplyTest : public CDBReaderTest {
+protected:
+    // More elements than one thread decodes alone.
+    static constexpr std::size_t kCount = 12017;
+
+    static std::string RecordID(std::size_t i) {
+        char text[17];
+        std::snprintf(text, sizeof text, "00C1%012zX", i);
+        return text;
+    }
+    // Every seventh record has no value and is dropped.
+    static bool IsEmpty(std::size_t i) { return i % 7 == 3; }
+
+    // The records reply with element badRecord's view count, or customisation badCustom's
+    // masks, not a number.
+    std::string Reply(std::size_t badRecord, std::size_t badCustom) {
+        const auto seal = UseKey("Company Key 7");
+        std::string records;
+        std::string customs;
+        for (std::size_t i = 0; i < kCount; ++i) {
+            const std::string value = IsEmpty(i) ? "" : "value " + std::to_string(i);
+            records += (i == 0 ? "" : ",") + std::string("{\"RECORDID\":\"") + RecordID(i) +
+                       "\",\"TYPEUID\":\"" + kTypeA + "\",\"GROUPUID\":\"" + kGroupA + "\"" +
+                       Fields({seal(value), "", "", "", "", "", "", "", "", ""}) +
+                       ",\"NOTE\":\"\",\"HASATTACHMENT\":\"0\",\"HASCUSTOMFIELD\":\"1\"," +
+                       "\"VIEWCOUNT\":" + (i == badRecord ? "\"x\"" : "\"5\"") + "}";
+            customs +=
+                (i == 0 ? "" : ",") + std::string("{\"ICONID\":\"") + std::to_string(i % 1000) +
+                "\",\"MASKS\":" + (i == badCustom ? "\"x\"" : "\"0\"") +
+                Fields({seal("title " + std::to_string(i)), "", "", "", "", "", "", "", "", ""}) +
+                "}";
+        }
+        return "{\"auth\":1,\"recordsAry\":[" + records + "],\"fieldAry\":[" + customs + "]}";
+    }
+
+    // Checks the loaded records are those before end that have a value, in order, each with
+    // the customisation received in its position when that position is before customisedEnd.
+    static void ExpectRecords(const CRecordList& records, std::size_t end,
+                              std::size_t customisedEnd) {
+        std::size_t i = 0;
+        std::size_t mismatches = 0;
+        for (const CRecord* record : records) {
+            while (i < end && IsEmpty(i))
+                ++i;
+            ASSERT_LT(i, end);
+            const bool customised = i < customisedEnd;
+            if (!(record->GetID() == CUID::FromText(RecordID(i))) ||
+                record->GetField(0) != "value " + std::to_string(i) ||
+                std::size_t{record->GetIcon()} != (customised ? i % 1000 : 7) ||
+                record->GetCustomTitle(0) != (customised ? "title " + std::to_string(i) : ""))
+                ++mismatches;
+            ++i;
+        }
+        while (i < end && IsEmpty(i))
+            ++i;
+        EXPECT_EQ(i, end);
+        EXPECT_EQ(mismatches, 0u);
+    }
+
+    void LoadTypes(CTypesList& types) {
+        Answer("getAllType.php", "{\"auth\":1,\"typesAry\":[{\"UID\":\"" + kTypeA +
+                                     "\",\"NAME\":\"\",\"ICONID\":7,\"MASKS\":0" +
+                                     Fields({"", "", "", "", "", "", "", "", "", ""}) + "}]}");
+        Reader().LoadTypes(types);
+    }
+};
+
+TEST_F(CDBReaderLargeReplyTest, KeepsOrderDroppedRecordsAndCustomisationPairing) {
+    Answer("getAllRecords.php", Reply(kCount, kCount));
+    CTypesList types;
+    LoadTypes(types);
+    CRecordList records;
+    Reader().LoadRecords(records, types);
+    ExpectRecords(records, kCount, kCount);
+}
+
+TEST_F(CDBReaderLargeReplyTest, ABadElementLateInTheReplyStopsTheLoadThere) {
+    const std::size_t late = kCount - 20;
+    struct Case {
+        const char* what;
+        std::size_t badRecord;
+        std::size_t badCustom;
+        std::size_t recordsEnd;
+        std::size_t customisedEnd;
+    };
+    const Case cases[] = {
+        {"record", late, kCount, late, 0},
+        {"customisation", kCount, late, kCount, late},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Answer("getAllRecords.php", Reply(c.badRecord, c.badCustom));
+        CTypesList types;
+        LoadTypes(types);
+        CRecordList records;
+        EXPECT_THROW(Reader().LoadRecords(records, types), TreeError);
+        ExpectRecords(records, c.recordsEnd, c.customisedEnd);
     }
 }
 
