@@ -17,6 +17,7 @@
 #include <array>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -198,33 +199,36 @@ std::vector<Slice> SplitIntoSlices(std::size_t begin, std::size_t end) {
 }
 
 // Runs decode(slice) for every slice, each other than the first on a thread of its own (on the
-// calling thread when no thread can be had), and waits for all. decode records its own error in
-// the slice and lets nothing out.
+// calling thread when no thread can be had), and waits for all. What a slice's decoding throws is
+// kept in the slice.
 template <typename Decode> void DecodeSlices(std::vector<Slice>& slices, const Decode& decode) {
+    const auto run = [&decode](Slice& slice) {
+        try {
+            decode(slice);
+        } catch (...) {
+            slice.error = std::current_exception();
+        }
+    };
     std::vector<std::jthread> threads;
     threads.reserve(slices.size());
     std::vector<Slice*> left;
     for (std::size_t s = 1; s < slices.size(); ++s) {
         try {
-            threads.emplace_back([&decode, &slice = slices[s]] { decode(slice); });
+            threads.emplace_back(run, std::ref(slices[s]));
         } catch (const std::system_error&) {
             left.push_back(&slices[s]);
         }
     }
-    decode(slices[0]);
+    run(slices[0]);
     for (Slice* slice : left)
-        decode(*slice);
+        run(*slice);
 }
 
-// Runs step(k) for the slice's elements in order, stopping at the first error.
+// Runs step(k) for the slice's elements in order, counting those done.
 template <typename Step> void RunSlice(Slice& slice, const Step& step) {
-    try {
-        for (std::size_t k = slice.begin; k < slice.end; ++k) {
-            step(k);
-            ++slice.done;
-        }
-    } catch (...) {
-        slice.error = std::current_exception();
+    for (std::size_t k = slice.begin; k < slice.end; ++k) {
+        step(k);
+        ++slice.done;
     }
 }
 
