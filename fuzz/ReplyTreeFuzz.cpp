@@ -4,14 +4,39 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
+// Reads a node's members by name in one pass, as the vault reader reads records, every reading
+// allowed to fail with TreeError.
+void VisitMembers(const cofferly::CReplyNode& node) {
+    static const std::string kNames[] = {"STATUS", "a", "RECORDS", "", "0"};
+    cofferly::CReplyMembers members(kNames);
+    members.Select(node);
+    std::string scratch;
+    for (std::size_t index = 0; index < std::size(kNames); ++index) {
+        try {
+            (void)members.GetTextView(index, scratch);
+        } catch (const cofferly::TreeError&) {
+        }
+        try {
+            (void)members.GetInt(index);
+        } catch (const cofferly::TreeError&) {
+        }
+        try {
+            (void)members.GetBool(index);
+        } catch (const cofferly::TreeError&) {
+        }
+    }
+}
+
 // Reads a node the way the vault reader does, every reading allowed to fail with TreeError.
 void Visit(const cofferly::CReplyNode& node, int depth) {
+    VisitMembers(node);
     static const char* const kPaths[] = {"", "STATUS", "RECORDS", "a", "a.b", "0"};
     for (const char* path : kPaths) {
         try {
