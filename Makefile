@@ -31,13 +31,17 @@ test-asan: deps
 	  ctest --output-on-failure -j $(JOBS)
 
 # The code that workers share with the GUI thread: the smart-type manager, the vault and its
-# lists across a reload (the session and the view rules), and the server's request handling.
+# lists across a reload (the session and the view rules), and the server's request handling;
+# and the vault reader, which decodes a large reply on several threads.
 TSAN_TESTS = test_core_search test_core_model test_core_app test_core_view test_server
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCOFFERLY_TSAN=ON -DCOFFERLY_BUILD_BENCH=OFF
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS) test_core_service
 	set -e; for test in $(TSAN_TESTS); do \
 	  $$(find $(TSAN_BUILD) -name $$test -type f -perm -u+x | head -1); done
+	$$(find $(TSAN_BUILD) -name test_core_service -type f -perm -u+x | head -1) \
+	  --gtest_filter='CDBReader*'
+
 
 fuzz: deps
 	scripts/run-fuzz 15
