@@ -36,9 +36,10 @@ std::uint8_t WholeKeyMark(const CellKey* key) {
     const std::size_t capacity = key->summaryKind == CellKey::kShortTextSummary ? 16
                                  : key->summaryKind == CellKey::kTextSummary    ? 8
                                                                                 : 0;
-    return key->collationLength < capacity + (capacity != 0)
-               ? static_cast<std::uint8_t>(key->collationLength + 1)
-               : 0;
+    if (capacity == 0 || key->collationLength > capacity) {
+        return 0;
+    }
+    return static_cast<std::uint8_t>(key->collationLength + 1);
 }
 
 const std::string& EmptyText() {
